@@ -1,0 +1,27 @@
+#pragma once
+// Errors of the module: raised as exceptions, caught only by the command
+// guard at the edge of the event loop (and by ShowForm).
+
+#include <QString>
+#include <stdexcept>
+
+namespace redeem {
+
+// An error that ends the running command and is shown in the error box.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString &message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString &message() const noexcept { return message_; }
+
+private:
+    QString message_;
+};
+
+// Ends the running command without any box; the refusal was already shown.
+class SilentAbort : public std::exception {
+public:
+    const char *what() const noexcept override { return "silent abort"; }
+};
+
+} // namespace redeem

@@ -1,0 +1,52 @@
+#include "platform/text/big5.h"
+
+#include "platform/error.h"
+
+#include <QList>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace redeem::big5 {
+namespace {
+
+// ICU's "Big5" table carries the code page 950 additions (€ A3E1, 碁 F9D6);
+// the name "cp950" would select IBM-950, which lacks them.
+constexpr const char *codecName = "Big5";
+
+QString firstUnrepresentable(const QString &text)
+{
+    for (int i = 0; i < text.size();) {
+        const int width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString one = text.mid(i, width);
+        QStringEncoder probe(codecName);
+        // The conversion is lazy: only turning it into bytes runs it.
+        const QByteArray unused = probe.encode(one);
+        Q_UNUSED(unused)
+        if (probe.hasError())
+            return one;
+        i += width;
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArray encode(const QString &text, const QString &where)
+{
+    QStringEncoder encoder(codecName);
+    const QByteArray bytes = encoder.encode(text);
+    if (!encoder.hasError())
+        return bytes;
+    const QString bad = firstUnrepresentable(text);
+    const uint code = bad.isEmpty() ? 0 : bad.toUcs4().value(0);
+    throw Error(QStringLiteral("%1: the character \"%2\" (U+%3) cannot be written in Big5")
+                    .arg(where, bad, QString::number(code, 16).toUpper().rightJustified(4, u'0')));
+}
+
+QString decode(const QByteArray &bytes)
+{
+    QStringDecoder decoder(codecName);
+    return decoder.decode(bytes);
+}
+
+} // namespace redeem::big5

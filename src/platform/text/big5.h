@@ -1,0 +1,18 @@
+#pragma once
+// Big5 (code page 950) at the edges: the database, the settings files and
+// the saved record sets all hold Big5 bytes; inside, text is QString.
+
+#include <QByteArray>
+#include <QString>
+
+namespace redeem::big5 {
+
+// Encodes text as Big5. A character that Big5 cannot hold raises an Error
+// naming the character and `where` the text was going, never a silent '?'.
+QByteArray encode(const QString &text, const QString &where);
+
+// Decodes Big5 bytes. Bytes that are not Big5 decode to the replacement
+// character rather than failing: stored data must always stay readable.
+QString decode(const QByteArray &bytes);
+
+} // namespace redeem::big5

@@ -1,0 +1,40 @@
+#include "platform/error.h"
+#include "platform/text/big5.h"
+
+#include <gtest/gtest.h>
+
+using namespace redeem;
+
+struct Big5Case {
+    const char *utf8;
+    const char *hex;
+};
+
+class Big5RoundTrip : public ::testing::TestWithParam<Big5Case> {};
+
+TEST_P(Big5RoundTrip, EncodesToTheExpectedBytesAndBack)
+{
+    const QString text = QString::fromUtf8(GetParam().utf8);
+    const QByteArray bytes = big5::encode(text, "test");
+    EXPECT_EQ(bytes.toHex(), QByteArray(GetParam().hex));
+    EXPECT_EQ(big5::decode(bytes), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Big5RoundTrip,
+    ::testing::Values(Big5Case{"", ""}, Big5Case{"FormRedeem", "466f726d52656465656d"},
+                      Big5Case{"應付票據批次兌現", "c0b3a549b2bcbedaa7e5a6b8a749b27b"},
+                      // code page 950 additions beyond plain Big5
+                      Big5Case{"€", "a3e1"}, Big5Case{"碁", "f9d6"}, Big5Case{"╔", "f9dd"}));
+
+TEST(Big5, UnrepresentableCharacterIsAnErrorNamingItAndTheEdge)
+{
+    try {
+        big5::encode(QString::fromUtf8("付款😀"), "Bill.ini");
+        FAIL() << "no error";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains("Bill.ini")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("U+1F600")) << e.message().toStdString();
+    }
+    EXPECT_THROW(big5::encode(QString::fromUtf8("한국어"), "x"), Error);
+}
