@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace redeem::data {
+
+// The kinds of value a field holds. Inside a record a value is a QVariant:
+// null is an invalid QVariant, Text a QString, Float a double, Integer a qint64.
+enum class FieldKind { Text, Float, Integer };
+
+// One field of a record set: its column name, kind, width in bytes for text,
+// the label shown for it, and whether it is calculated rather than stored.
+struct FieldDef {
+    QString name;
+    FieldKind kind = FieldKind::Text;
+    int size = 0;
+    QString label;
+    bool calculated = false;
+    bool required = false;
+    int displayWidth = 0;
+    bool visible = true;
+};
+
+} // namespace redeem::data
