@@ -1,19 +1,63 @@
-// The module's one exported entry.
+// The module's one exported entry: builds the cashing window, runs it
+// modally, destroys it and reports how it ended. No error ever reaches the
+// host.
 
-#include <QApplication>
-#include <QDialog>
+#include "cashing/tformredeem.h"
+#include "hostfiles/connection_definitions.h"
+#include "module/application_scope.h"
+#include "platform/error.h"
+#include "platform/os/host_directory.h"
+#include "platform/ui/qt_message_boxes.h"
+
 #include <cstdint>
+#include <memory>
+
+namespace {
+
+// The sign-in values live from the loading of the library to its unloading
+// and are shared by every window it builds.
+redeem::hostfiles::SignInValues moduleSignIn;
+
+constexpr const char *connectionDefinitionName = "Orbis";
+
+int32_t runWindow(redeem::ui::MessageBoxes &boxes)
+{
+    using namespace redeem;
+    const QString hostDirectory = os::hostDirectory();
+    std::unique_ptr<cashing::TFormRedeem> window;
+    try {
+        const hostfiles::ConnectionDefinitions definitions(hostDirectory +
+                                                           hostfiles::ConnectionDefinitions::fileName);
+        window = std::make_unique<cashing::TFormRedeem>(cashing::RedeemEnvironment{
+            hostDirectory,
+            [definitions] { return definitions.lookup(QString::fromLatin1(connectionDefinitionName)); },
+            boxes,
+            moduleSignIn,
+        });
+    } catch (const Error &e) {
+        boxes.error(nullptr, e.message());
+        return 0;
+    }
+    window->runFormCreate();
+    const int result = window->exec();
+    window.reset();
+    return result == QDialog::Accepted ? -1 : 0;
+}
+
+} // namespace
 
 extern "C" __attribute__((visibility("default"))) int32_t ShowForm(void)
 {
-    int argc = 1;
-    char name[] = "Redeem";
-    char *argv[] = {name, nullptr};
-    std::unique_ptr<QApplication> own;
-    if (!QApplication::instance())
-        own = std::make_unique<QApplication>(argc, argv);
-    QDialog window;
-    window.setWindowTitle(QString::fromUtf8("應付票據批次兌現"));
-    window.resize(792, 487);
-    return window.exec() == QDialog::Accepted ? -1 : 0;
+    try {
+        redeem::module::ApplicationScope application;
+        redeem::ui::QtMessageBoxes boxes;
+        try {
+            return runWindow(boxes);
+        } catch (const std::exception &e) {
+            boxes.error(nullptr, QString::fromLocal8Bit(e.what()));
+        }
+    } catch (...) {
+        // Nothing may cross into a host that knows nothing of C++ exceptions.
+    }
+    return 0;
 }

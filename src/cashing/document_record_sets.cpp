@@ -1,0 +1,58 @@
+#include "cashing/document_record_sets.h"
+
+#include "cashing/document_fields.h"
+#include "cashing/sql_provider.h"
+#include "platform/data/calculated_record.h"
+
+namespace redeem::cashing {
+namespace {
+
+const QString headerStatement = QStringLiteral("select * from REDEEM_MASTER\norder by MASTERBILLID");
+// The lines come in the order the database returns them; the document
+// number is bound, never written into the text.
+const QString linesStatement = QStringLiteral("SELECT * FROM REDEEM_SUB WHERE MASTERBILLID = :MASTERBILLID");
+
+std::unique_ptr<data::RecordSet> makeSet(const char *name, const QList<data::FieldDef> &fields,
+                                         sql::Connection &connection, const QString &statement)
+{
+    auto set = std::make_unique<data::RecordSet>(QString::fromLatin1(name), fields);
+    set->setProvider(sqlProvider(connection));
+    set->setCommand(statement);
+    return set;
+}
+
+} // namespace
+
+DocumentRecordSets::DocumentRecordSets(sql::Connection &connection)
+    : master_(makeSet("CDS_RedeemMaster", redeemMasterFields(), connection, headerStatement)),
+      lines_(makeSet("CDS_RedeemSub", redeemSubFields(), connection, QStringLiteral("select * from REDEEM_SUB"))),
+      accounts_(makeSet("CDS_BankAccount", bankAccountFields(), connection,
+                        QStringLiteral("select * from BANK_ACCOUNT"))),
+      departments_(
+          makeSet("CDS_AccDep", accDepFields(), connection, QStringLiteral("select * from ACC_DEPART")))
+{
+    auto &masterHandlers = master_->handlers();
+    masterHandlers.afterOpen = [this](data::RecordSet &) { loadLinesOfCurrentHeader(); };
+    masterHandlers.afterScroll = [this](data::RecordSet &) { loadLinesOfCurrentHeader(); };
+    lines_->handlers().onCalcFields = [](data::CalculatedRecord &line) {
+        line.setValue(QStringLiteral("RECID"), line.recordNumber());
+    };
+}
+
+DocumentRecordSets::~DocumentRecordSets() = default;
+
+void DocumentRecordSets::open()
+{
+    master_->open();
+    departments_->open();
+}
+
+void DocumentRecordSets::loadLinesOfCurrentHeader()
+{
+    lines_->close();
+    lines_->setCommand(linesStatement,
+                       {{QStringLiteral("MASTERBILLID"), master_->asString(QStringLiteral("MASTERBILLID"))}});
+    lines_->open();
+}
+
+} // namespace redeem::cashing

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/data/record_set.h"
+
+namespace redeem::sql {
+class Connection;
+}
+
+namespace redeem::cashing {
+
+// Fills a record set from its command text run on `connection`, the
+// command's values bound by name; the connection must outlive the set.
+data::RecordSet::Provider sqlProvider(sql::Connection &connection);
+
+} // namespace redeem::cashing

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "cashing/document_record_sets.h"
+#include "cashing/redeem_environment.h"
+#include "framework/tformbasedata.h"
+
+#include <QPixmap>
+#include <memory>
+
+class QCheckBox;
+
+namespace redeem::sql {
+class Connection;
+}
+
+namespace redeem::cashing {
+
+// The note-cashing document window "應付票據批次兌現" (`FormRedeem`).
+// Building it connects the first database connection and opens the
+// document's record sets; a failure there means the window cannot exist.
+class TFormRedeem : public framework::TFormBaseData {
+    Q_OBJECT
+
+public:
+    static constexpr const char *windowName = "FormRedeem";
+    static const QString caption;
+
+    explicit TFormRedeem(RedeemEnvironment environment);
+    ~TFormRedeem() override;
+
+    DocumentRecordSets &recordSets() { return *recordSets_; }
+    sql::Connection &SQLConnection1() { return *connection1_; }
+    // The connection of the explicit transactions, connected on first use.
+    sql::Connection &SQLConnection2();
+
+    QCheckBox *CheckBox1 = nullptr;
+    QPixmap CheckedGlyph;
+    QPixmap UncheckedGlyph;
+    QPixmap CellBackground;
+
+protected:
+    void FormCreate() override;
+    void FormClose() override;
+
+private:
+    void registerWindow();
+    void loadPictures();
+    void applyAccountingLink();
+    void buildContent();
+
+    RedeemEnvironment env_;
+    std::unique_ptr<sql::Connection> connection1_;
+    std::unique_ptr<sql::Connection> connection2_;
+    std::unique_ptr<DocumentRecordSets> recordSets_;
+};
+
+} // namespace redeem::cashing
