@@ -45,7 +45,9 @@ QByteArray encode(const QString &text, const QString &where)
 
 QString decode(const QByteArray &bytes)
 {
-    QStringDecoder decoder(codecName);
+    // Stateless: a lone lead byte at the end becomes a replacement character
+    // instead of waiting for a byte that never comes.
+    QStringDecoder decoder(codecName, QStringDecoder::Flag::Stateless);
     return decoder.decode(bytes);
 }
 

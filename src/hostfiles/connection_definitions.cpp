@@ -1,0 +1,74 @@
+#include "hostfiles/connection_definitions.h"
+
+#include "hostfiles/host_file.h"
+#include "platform/error.h"
+#include "platform/settings/ini_document.h"
+#include "platform/settings/profile_integer.h"
+
+#include <QFile>
+
+#include <optional>
+#include <sys/stat.h>
+#include <utility>
+
+namespace redeem::hostfiles {
+
+ConnectionDefinitions::ConnectionDefinitions(QString filePath) : filePath_(std::move(filePath)) {}
+
+ConnectionDefinitions ConnectionDefinitions::inHostDirectory()
+{
+    return ConnectionDefinitions(hostFilePath(QString::fromLatin1(fileName)));
+}
+
+sql::ConnectionParams ConnectionDefinitions::lookup(const QString &name) const
+{
+    const auto failure = [&](const QString &what) {
+        return Error(QStringLiteral("The connection definition \"%1\" in %2: %3").arg(name, filePath_, what));
+    };
+    QFile file(filePath_);
+    if (!file.exists())
+        throw failure(QStringLiteral("the file does not exist"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw failure(QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
+    // The permissions are those of the file actually read, not of whatever
+    // the name points to a moment later.
+    struct stat status {};
+    if (fstat(file.handle(), &status) != 0)
+        throw failure(QStringLiteral("the file's permissions cannot be read"));
+    const bool privateToOwner = (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    const settings::IniDocument definitions(file.readAll());
+
+    if (!definitions.hasSection(name))
+        throw failure(QStringLiteral("there is no such definition"));
+    const auto key = [&](const char *key) { return definitions.value(name, QString::fromLatin1(key)); };
+
+    sql::ConnectionParams params;
+    params.database = key("Database").value_or(QString());
+    if (params.database.isEmpty())
+        throw failure(QStringLiteral("the key Database is missing"));
+    params.user = key("User_Name").value_or(QString());
+    params.role = key("Role").value_or(QString());
+    params.charset = key("ServerCharSet").value_or(QString());
+    if (params.charset.isEmpty())
+        params.charset = QStringLiteral("BIG_5");
+    if (const std::optional<QString> timeout = key("LockTimeout"); timeout && !timeout->isEmpty()) {
+        const std::optional<int> seconds = settings::parseProfileInteger(*timeout);
+        if (!seconds)
+            throw failure(QStringLiteral("LockTimeout is not a whole number of seconds"));
+        params.lockTimeoutSeconds = *seconds;
+    }
+
+    const QString fromEnvironment = qEnvironmentVariable(passwordVariable);
+    if (!fromEnvironment.isEmpty()) {
+        params.password = fromEnvironment;
+    } else if (const std::optional<QString> stored = key("Password")) {
+        if (!privateToOwner)
+            throw failure(QStringLiteral("the file holds a password but others may read it; "
+                                         "make it private to its owner with: chmod 600 %1")
+                              .arg(filePath_));
+        params.password = *stored;
+    }
+    return params;
+}
+
+} // namespace redeem::hostfiles

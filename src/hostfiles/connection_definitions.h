@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/sql/connection_params.h"
+
+#include <QString>
+
+namespace redeem::hostfiles {
+
+// The connection-definition file of the host directory: one section per
+// definition, with the keys Database, User_Name, Role, ServerCharSet,
+// LockTimeout and Password. Read afresh at every lookup, so that each connect
+// takes the definition as it stands.
+class ConnectionDefinitions {
+  public:
+    static constexpr const char *fileName = "dbxconnections.ini";
+    // Takes precedence over a password in the file.
+    static constexpr const char *passwordVariable = "REDEEM_DB_PASSWORD";
+
+    explicit ConnectionDefinitions(QString filePath);
+    // The file in the host directory.
+    static ConnectionDefinitions inHostDirectory();
+
+    // The parameters of definition `name`. A missing file, an unknown name, a
+    // missing Database, a LockTimeout that is not a number, or a password kept
+    // in a file that others may read raise an Error naming the definition and
+    // the file; no message ever holds the password.
+    sql::ConnectionParams lookup(const QString &name) const;
+
+  private:
+    QString filePath_;
+};
+
+} // namespace redeem::hostfiles

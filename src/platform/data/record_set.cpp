@@ -1,0 +1,242 @@
+#include "platform/data/record_set.h"
+
+#include "platform/data/field_value.h"
+#include "platform/data/record_set_error.h"
+
+namespace redeem::data {
+
+RecordSet::RecordSet(const QString &name, const QList<FieldDef> &fields, QObject *parent)
+    : QObject(parent), name_(name), definedFields_(fields)
+{
+    setObjectName(name);
+    useFields(fields);
+}
+
+int RecordSet::fieldIndex(const QString &fieldName) const
+{
+    return fieldPositions_.value(fieldName.toLower(), -1);
+}
+
+void RecordSet::setCommand(const QString &text, const QVariantMap &parameters)
+{
+    command_ = {text, parameters};
+}
+
+void RecordSet::setValidator(const QString &fieldName, Handler validator)
+{
+    // A set that takes its fields from the provider learns them only at open.
+    if (!definedFields_.isEmpty())
+        requireField(fieldName);
+    validators_.insert(fieldName.toLower(), std::move(validator));
+}
+
+void RecordSet::open()
+{
+    if (isOpen())
+        return;
+    const RecordTable table = fetch();
+    const QList<FieldDef> fields = definedFields_.isEmpty() ? table.fields : definedFields_;
+    QList<Record> records = recordsFrom(table, fields);
+
+    notify(&RecordSet::recordsAboutToReset);
+    useFields(fields);
+    records_ = std::move(records);
+    current_ = records_.isEmpty() ? -1 : 0;
+    bof_ = true;
+    eof_ = records_.isEmpty();
+    changeCount_ = 0;
+    modified_ = false;
+    invalidateCalculated();
+    setState(RecordSetState::Browse);
+    notify(&RecordSet::recordsReset);
+
+    runHandler(handlers_.afterOpen);
+    if (isOpen() && !isEmpty())
+        runHandler(handlers_.afterScroll);
+}
+
+void RecordSet::close()
+{
+    if (!isOpen())
+        return;
+    notify(&RecordSet::recordsAboutToReset);
+    records_.clear();
+    current_ = -1;
+    bof_ = eof_ = true;
+    modified_ = false;
+    valuesBeforeEdit_.clear();
+    changeCount_ = 0;
+    invalidateCalculated();
+    useFields(definedFields_);
+    setState(RecordSetState::Closed);
+    notify(&RecordSet::recordsReset);
+}
+
+void RecordSet::refresh()
+{
+    checkBrowseMode();
+    // Re-reading would throw away what was posted or deleted here.
+    if (changeCount_ > 0)
+        fail(QStringLiteral("Must apply updates before refreshing data"));
+    replaceRecords(recordsFrom(fetch(), fields_), current_);
+}
+
+void RecordSet::removeAll()
+{
+    checkBrowseMode();
+    replaceRecords({}, -1);
+    changeCount_ = 0;
+}
+
+void RecordSet::addRecordUpdater(const QObject *owner, std::function<void()> updater)
+{
+    recordUpdaters_.append({owner, std::move(updater)});
+}
+
+void RecordSet::removeRecordUpdaters(const QObject *owner)
+{
+    recordUpdaters_.removeIf([owner](const auto &entry) { return entry.first == owner; });
+}
+
+void RecordSet::updateRecord()
+{
+    // An updater may register or remove others while it runs.
+    const auto updaters = recordUpdaters_;
+    for (const auto &entry : updaters)
+        entry.second();
+}
+
+void RecordSet::suspendDisplay()
+{
+    if (suspendCount_++ == 0)
+        stateWhenSuspended_ = state_;
+}
+
+void RecordSet::resumeDisplay()
+{
+    if (suspendCount_ == 0 || --suspendCount_ > 0)
+        return;
+    if (state_ != stateWhenSuspended_)
+        emit stateChanged(stateWhenSuspended_, state_);
+    emit recordsAboutToReset();
+    emit recordsReset();
+}
+
+void RecordSet::fail(const QString &text) const
+{
+    throw RecordSetError(name_, text);
+}
+
+int RecordSet::requireField(const QString &fieldName) const
+{
+    const int field = fieldIndex(fieldName);
+    if (field < 0)
+        fail(QStringLiteral("Field '%1' not found").arg(fieldName));
+    return field;
+}
+
+QVariant RecordSet::toFieldValue(const FieldDef &field, const QVariant &value) const
+{
+    const Converted<QVariant> converted = toFieldKind(field.kind, value);
+    if (!converted.ok())
+        fail(converted.error);
+    return converted.value;
+}
+
+QList<RecordSet::Record> RecordSet::recordsFrom(const RecordTable &table, const QList<FieldDef> &fields)
+{
+    QList<int> columns;
+    for (const FieldDef &field : fields) {
+        const int column = field.calculated ? -1 : table.indexOf(field.name);
+        if (!field.calculated && column < 0)
+            fail(QStringLiteral("Field '%1' not found").arg(field.name));
+        columns.append(column);
+    }
+    QList<Record> records;
+    records.reserve(table.rows.size());
+    for (const QList<QVariant> &row : table.rows) {
+        Record record;
+        record.id = nextId_++;
+        record.values.resize(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            if (columns[i] >= 0)
+                record.values[i] = toFieldValue(fields[i], row.value(columns[i]));
+        records.append(std::move(record));
+    }
+    return records;
+}
+
+RecordTable RecordSet::fetch()
+{
+    if (!provider_)
+        fail(QStringLiteral("Missing data provider or data packet"));
+    return provider_(command_);
+}
+
+void RecordSet::useFields(const QList<FieldDef> &fields)
+{
+    fields_ = fields;
+    fieldPositions_.clear();
+    // The first of two fields with one name wins, as a lookup by name finds it.
+    for (int i = 0; i < fields_.size(); ++i)
+        if (!fieldPositions_.contains(fields_[i].name.toLower()))
+            fieldPositions_.insert(fields_[i].name.toLower(), i);
+}
+
+void RecordSet::checkActive() const
+{
+    if (!isOpen())
+        fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void RecordSet::checkBrowseMode()
+{
+    checkActive();
+    if (!isEditing())
+        return;
+    updateRecord();
+    if (modified_)
+        post();
+    else
+        cancel();
+}
+
+void RecordSet::checkCanModify() const
+{
+    if (readOnly_)
+        fail(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+void RecordSet::runHandler(const Handler &handler)
+{
+    if (handler)
+        handler(*this);
+}
+
+void RecordSet::setState(RecordSetState state)
+{
+    const RecordSetState old = state_;
+    state_ = state;
+    if (old != state)
+        notify(&RecordSet::stateChanged, old, state);
+}
+
+void RecordSet::replaceRecords(QList<Record> records, int current)
+{
+    notify(&RecordSet::recordsAboutToReset);
+    records_ = std::move(records);
+    current_ = records_.isEmpty() ? -1 : qBound(0, current, recordCount() - 1);
+    bof_ = eof_ = records_.isEmpty();
+    invalidateCalculated();
+    notify(&RecordSet::recordsReset);
+}
+
+int RecordSet::rowOf(quint64 id) const
+{
+    for (int row = 0; row < recordCount(); ++row)
+        if (records_[row].id == id)
+            return row;
+    return -1;
+}
+
+} // namespace redeem::data

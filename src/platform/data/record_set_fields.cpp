@@ -1,0 +1,87 @@
+// Reading fields of a record set, calculated fields included.
+
+#include "platform/data/record_set.h"
+
+#include "platform/data/field_value.h"
+
+namespace redeem::data {
+
+QVariant RecordSet::valueAt(int row, int field) const
+{
+    if (row < 0 || row >= recordCount() || field < 0 || field >= fields_.size())
+        return {};
+    if (!fields_[field].calculated)
+        return records_[row].values[field];
+    ensureCalculated(row);
+    return records_[row].calculated.value(field);
+}
+
+void RecordSet::ensureCalculated(int row) const
+{
+    const Record &record = records_[row];
+    if (record.calculatedAt == dataVersion_)
+        return;
+    record.calculated = QList<QVariant>(fields_.size());
+    // Marked first, so that the handler reading this record again sees the
+    // values it is setting instead of starting over.
+    record.calculatedAt = dataVersion_;
+    if (!handlers_.onCalcFields)
+        return;
+    CalculatedRecord calculation(*this, row, record.calculated);
+    try {
+        handlers_.onCalcFields(calculation);
+    } catch (...) {
+        record.calculatedAt = 0;
+        throw;
+    }
+}
+
+QVariant RecordSet::value(const QString &fieldName) const
+{
+    return valueAt(current_, requireField(fieldName));
+}
+
+QString RecordSet::asString(const QString &fieldName) const
+{
+    return heldText(value(fieldName));
+}
+
+double RecordSet::asFloat(const QString &fieldName) const
+{
+    const Converted<double> number = heldFloat(value(fieldName));
+    if (!number.ok())
+        fail(number.error);
+    return number.value;
+}
+
+qint64 RecordSet::asInteger(const QString &fieldName) const
+{
+    const Converted<qint64> number = heldInteger(value(fieldName));
+    if (!number.ok())
+        fail(number.error);
+    return number.value;
+}
+
+bool RecordSet::isNull(const QString &fieldName) const
+{
+    return !value(fieldName).isValid();
+}
+
+QVariant CalculatedRecord::value(const QString &fieldName) const
+{
+    const int field = set_.requireField(fieldName);
+    if (set_.fields_[field].calculated)
+        return calculated_.value(field);
+    return set_.records_[row_].values.value(field);
+}
+
+void CalculatedRecord::setValue(const QString &fieldName, const QVariant &value)
+{
+    const int field = set_.requireField(fieldName);
+    const FieldDef &def = set_.fields_[field];
+    if (!def.calculated)
+        set_.fail(QStringLiteral("Field '%1' cannot be modified").arg(def.name));
+    calculated_[field] = set_.toFieldValue(def, value);
+}
+
+} // namespace redeem::data

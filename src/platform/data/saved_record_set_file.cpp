@@ -1,0 +1,58 @@
+#include "platform/data/saved_record_set_file.h"
+
+#include "platform/data/saved_record_set_format.h"
+#include "platform/error.h"
+#include "platform/text/big5.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace redeem::data {
+namespace {
+
+// The shared Big5 decoder is lenient so that stored data always shows; a
+// saved record set must instead be refused when its bytes are not Big5, so
+// it is decoded here without state, which reports a broken last character too.
+std::optional<QString> decodeBig5Strictly(const QByteArray &bytes)
+{
+    QStringDecoder decoder("Big5", QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+RecordTable readSavedRecordSet(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        throw Error(QStringLiteral("%1: the file does not exist").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("%1: the file cannot be read (%2)").arg(path, file.errorString()));
+    const std::optional<QString> text = decodeBig5Strictly(file.readAll());
+    if (!text)
+        throw Error(QStringLiteral("%1: the file is not Big5 text").arg(path));
+    return recordTableFromJson(text->toUtf8(), path);
+}
+
+void writeSavedRecordSet(const QString &path, const RecordTable &table)
+{
+    const QByteArray bytes = big5::encode(QString::fromUtf8(recordTableToJson(table, path)), path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Error(QStringLiteral("%1: the file cannot be written (%2)").arg(path, file.errorString()));
+}
+
+void requireFields(const RecordTable &table, const QStringList &names, const QString &path)
+{
+    for (const QString &name : names)
+        if (table.indexOf(name) < 0)
+            throw Error(QStringLiteral("%1: the field \"%2\" is missing").arg(path, name));
+}
+
+} // namespace redeem::data

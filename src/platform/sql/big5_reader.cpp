@@ -1,0 +1,19 @@
+#include "platform/sql/big5_reader.h"
+
+#include <algorithm>
+
+namespace redeem::sql::detail {
+
+QString Big5Reader::read(const char *bytes, qsizetype size)
+{
+    // Codes, dates and amounts are plain ASCII, which Big5 leaves as it is.
+    if (std::all_of(bytes, bytes + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes, size);
+    QString text = decoder_.decode(QByteArrayView(bytes, size));
+    // Each value stands alone: a broken last character must not run into
+    // the next value.
+    decoder_.resetState();
+    return text;
+}
+
+} // namespace redeem::sql::detail

@@ -1,0 +1,45 @@
+#include "platform/sql/connection.h"
+
+#include "platform/sql/attach.h"
+#include "platform/sql/attachment.h"
+#include "platform/sql/statement.h"
+
+namespace redeem::sql {
+
+Connection::Connection(const ConnectionParams &params)
+    : attachment_(std::make_shared<detail::Attachment>(detail::attach(params, detail::AttachMode::Open),
+                                                       params.database, params.lockTimeoutSeconds))
+{
+}
+
+Connection::~Connection()
+{
+    attachment_->detach();
+}
+
+const QString &Connection::database() const
+{
+    return attachment_->database();
+}
+
+data::RecordTable Connection::query(const QString &sql, const Params &params)
+{
+    return Statement(*this, sql).query(params);
+}
+
+Cursor Connection::open(const QString &sql, const Params &params)
+{
+    return Statement(*this, sql).open(params);
+}
+
+qint64 Connection::execute(const QString &sql, const Params &params)
+{
+    return Statement(*this, sql).execute(params);
+}
+
+data::RecordTable Connection::executeReturning(const QString &sql, const Params &params)
+{
+    return Statement(*this, sql).executeReturning(params);
+}
+
+} // namespace redeem::sql

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/data/record_table.h"
+#include "platform/sql/connection_params.h"
+#include "platform/sql/cursor.h"
+#include "platform/sql/params.h"
+
+#include <memory>
+
+namespace redeem::sql {
+
+namespace detail {
+class Attachment;
+} // namespace detail
+
+// One attachment to a Firebird database, opened from a connection
+// definition without any login dialog. Statements run on it directly are
+// each committed as they run; explicit work goes through a Transaction.
+// Detaches when destroyed, rolling back what is still open.
+class Connection {
+  public:
+    explicit Connection(const ConnectionParams &params);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const QString &database() const;
+
+    // One-off statements, each in a transaction of its own; see Statement.
+    data::RecordTable query(const QString &sql, const Params &params = {});
+    Cursor open(const QString &sql, const Params &params = {});
+    qint64 execute(const QString &sql, const Params &params = {});
+    data::RecordTable executeReturning(const QString &sql, const Params &params = {});
+
+  private:
+    friend class Statement;
+    friend class Transaction;
+
+    std::shared_ptr<detail::Attachment> attachment_;
+};
+
+} // namespace redeem::sql

@@ -1,0 +1,76 @@
+#include "platform/sql/firebird_api.h"
+
+#include "platform/sql/lock_directory.h"
+#include "platform/text/big5.h"
+
+#include <mutex>
+
+namespace redeem::sql::fb {
+
+Firebird::IMaster *master()
+{
+    static std::once_flag prepared;
+    std::call_once(prepared, useWritableLockDirectory);
+    return Firebird::fb_get_master_interface();
+}
+
+Firebird::IUtil *util()
+{
+    return master()->getUtilInterface();
+}
+
+ParameterBlock::ParameterBlock(unsigned kind)
+    : builder_(util()->getXpbBuilder(status_.get(), kind, nullptr, 0))
+{
+}
+
+ParameterBlock::~ParameterBlock()
+{
+    builder_->dispose();
+}
+
+void ParameterBlock::addTag(unsigned char tag)
+{
+    builder_->insertTag(status_.get(), tag);
+}
+
+void ParameterBlock::addInt(unsigned char tag, int value)
+{
+    builder_->insertInt(status_.get(), tag, value);
+}
+
+void ParameterBlock::addText(unsigned char tag, const QByteArray &value)
+{
+    builder_->insertString(status_.get(), tag, value.constData());
+}
+
+unsigned ParameterBlock::length()
+{
+    return builder_->getBufferLength(status_.get());
+}
+
+const unsigned char *ParameterBlock::buffer()
+{
+    return builder_->getBuffer(status_.get());
+}
+
+SqlError toSqlError(const Firebird::FbException &failure, MessageText text, const QString &prefix)
+{
+    Firebird::IStatus *status = failure.getStatus();
+    char buffer[4096];
+    util()->formatStatus(buffer, sizeof buffer, status);
+    const QByteArray raw(buffer);
+    const QString message = text == MessageText::Big5 ? big5::decode(raw) : QString::fromLocal8Bit(raw);
+
+    QList<qint64> codes;
+    const intptr_t *vector = status->getErrors();
+    // The vector holds (kind, value) entries, a counted string (kind, length,
+    // pointer); the texts and numbers that fill in a message sit between the
+    // error codes.
+    for (int i = 0; vector[i] != isc_arg_end; i += vector[i] == isc_arg_cstring ? 3 : 2)
+        if (vector[i] == isc_arg_gds)
+            codes.append(vector[i + 1]);
+    return SqlError(prefix + message, static_cast<int>(isc_sqlcode(vector)), codes);
+}
+
+} // namespace redeem::sql::fb

@@ -1,0 +1,222 @@
+#include "platform/sql/input_message.h"
+
+#include "platform/text/big5.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace redeem::sql::detail {
+namespace {
+
+// Dates and times go as text that Firebird reads; this is room for any of
+// them, so that the layout stays the same from one value to the next.
+constexpr unsigned dateTextRoom = 32;
+// Their text is plain ASCII, in no particular character set.
+constexpr unsigned charSetNone = 0;
+// The longest text one parameter can carry.
+constexpr qsizetype longestText = 32765;
+
+QString quoted(const QString &name)
+{
+    return u'"' + name + u'"';
+}
+
+bool isIntegral(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <typename T> void store(unsigned char *at, T value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
+} // namespace
+
+InputMessage::InputMessage(Firebird::IMessageMetadata *described, const QStringList &names)
+    : names_(names), describedMetadata_(described)
+{
+    described->addRef();
+    fb::Status status;
+    fb::translated([&] {
+        const unsigned count = described->getCount(status.get());
+        if (count != static_cast<unsigned>(names.size()))
+            throw Error(
+                QStringLiteral("The statement mixes \"?\" with named parameters; name every parameter."));
+        for (unsigned i = 0; i < count; ++i)
+            described_.append({described->getType(status.get(), i), described->getLength(status.get(), i),
+                               described->getCharSet(status.get(), i), described->getScale(status.get(), i)});
+    });
+}
+
+void InputMessage::bind(const Params &params)
+{
+    for (const QString &name : params.names())
+        if (!names_.contains(name, Qt::CaseInsensitive))
+            throw Error(QStringLiteral("The statement has no parameter %1.").arg(quoted(name)));
+    QList<Bound> bound;
+    QList<Wire> wires;
+    for (qsizetype i = 0; i < names_.size(); ++i) {
+        const QVariant *value = params.find(names_[i]);
+        if (!value)
+            throw Error(QStringLiteral("No value was given for the parameter %1.").arg(quoted(names_[i])));
+        bound.append(bindOne(i, *value));
+        wires.append(bound.last().wire);
+    }
+    if (!metadata_ || wires != wires_)
+        adopt(wires);
+    for (qsizetype i = 0; i < bound.size(); ++i)
+        write(i, bound[i]);
+}
+
+InputMessage::Bound InputMessage::bindOne(qsizetype position, const QVariant &value) const
+{
+    const Described &described = described_[position];
+    switch (described.type) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return bindText(position, value, described.charSet, described.length);
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TIMESTAMP:
+        return bindText(position, value, charSetNone, dateTextRoom);
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return bindNumber(position, value);
+    default:
+        if (!value.isNull() && described.type != SQL_NULL)
+            throw Error(
+                QStringLiteral("The parameter %1 has a type (%2) that cannot be given as text or a number.")
+                    .arg(quoted(names_[position]))
+                    .arg(described.type));
+        Bound bound;
+        bound.wire = {described.type, described.length, described.charSet, described.scale, 0};
+        bound.null = value.isNull();
+        return bound;
+    }
+}
+
+InputMessage::Bound InputMessage::bindText(qsizetype position, const QVariant &value, unsigned charSet,
+                                           unsigned minimumLength) const
+{
+    Bound bound;
+    bound.null = value.isNull();
+    if (!bound.null)
+        bound.text =
+            big5::encode(value.toString(), QStringLiteral("parameter %1").arg(quoted(names_[position])));
+    if (bound.text.size() > longestText)
+        throw Error(QStringLiteral("The text of the parameter %1 is longer than %2 bytes.")
+                        .arg(quoted(names_[position]))
+                        .arg(longestText));
+    // A text longer than its place is Firebird's to judge: it reports the
+    // truncation rather than have it cut short here.
+    unsigned length = std::max({minimumLength, static_cast<unsigned>(bound.text.size()), 1U});
+    if (position < wires_.size() && wires_[position].type == SQL_VARYING)
+        length = std::max(length, wires_[position].length);
+    bound.wire = {SQL_VARYING, length, charSet, 0, 0};
+    return bound;
+}
+
+InputMessage::Bound InputMessage::bindNumber(qsizetype position, const QVariant &value) const
+{
+    const Described &described = described_[position];
+    const bool integerColumn =
+        described.scale == 0 &&
+        (described.type == SQL_SHORT || described.type == SQL_LONG || described.type == SQL_INT64);
+    Bound bound;
+    bound.null = value.isNull();
+    bool integer = integerColumn;
+    if (bound.null) {
+        // Only the null flag counts.
+    } else if (isIntegral(value)) {
+        integer = true;
+        bound.integer = value.toLongLong();
+    } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        integer = false;
+        bound.real = value.toDouble();
+    } else {
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        bound.integer = text.toLongLong(&ok);
+        integer = ok;
+        if (!ok)
+            bound.real = text.toDouble(&ok);
+        if (!ok || value.typeId() != QMetaType::QString)
+            throw Error(QStringLiteral("The value \"%1\" of the parameter %2 is not a number.")
+                            .arg(value.toString(), quoted(names_[position])));
+    }
+    bound.wire =
+        integer ? Wire{SQL_INT64, sizeof(qint64), 0, 0, 0} : Wire{SQL_DOUBLE, sizeof(double), 0, 0, 0};
+    return bound;
+}
+
+void InputMessage::adopt(const QList<Wire> &wires)
+{
+    fb::Status status;
+    fb::translated([&] {
+        fb::Ref<Firebird::IMetadataBuilder> builder(describedMetadata_->getBuilder(status.get()));
+        for (qsizetype i = 0; i < wires.size(); ++i) {
+            const Wire &wire = wires[i];
+            const unsigned index = static_cast<unsigned>(i);
+            builder->setType(status.get(), index, wire.type);
+            builder->setLength(status.get(), index, wire.length);
+            builder->setCharSet(status.get(), index, wire.charSet);
+            builder->setScale(status.get(), index, wire.scale);
+            builder->setSubType(status.get(), index, wire.subType);
+        }
+        metadata_ = fb::Ref<Firebird::IMessageMetadata>(builder->getMetadata(status.get()));
+        offsets_.clear();
+        nullOffsets_.clear();
+        for (qsizetype i = 0; i < wires.size(); ++i) {
+            offsets_.append(metadata_->getOffset(status.get(), static_cast<unsigned>(i)));
+            nullOffsets_.append(metadata_->getNullOffset(status.get(), static_cast<unsigned>(i)));
+        }
+        buffer_.resize(metadata_->getMessageLength(status.get()));
+    });
+    wires_ = wires;
+}
+
+void InputMessage::write(qsizetype position, const Bound &bound)
+{
+    unsigned char *const message = buffer_.data();
+    store<short>(message + nullOffsets_[position], bound.null ? -1 : 0);
+    if (bound.null)
+        return;
+    unsigned char *const at = message + offsets_[position];
+    switch (bound.wire.type) {
+    case SQL_VARYING:
+        store<unsigned short>(at, static_cast<unsigned short>(bound.text.size()));
+        std::memcpy(at + sizeof(unsigned short), bound.text.constData(), bound.text.size());
+        break;
+    case SQL_INT64:
+        store<qint64>(at, bound.integer);
+        break;
+    case SQL_DOUBLE:
+        store<double>(at, bound.real);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace redeem::sql::detail

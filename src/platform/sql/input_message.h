@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/sql/firebird_api.h"
+#include "platform/sql/message_buffer.h"
+#include "platform/sql/params.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+namespace redeem::sql::detail {
+
+// The parameter buffer of a statement: binds named values to the positions
+// the statement describes, converted as each position asks. The buffer and
+// its layout are kept while the values fit them.
+class InputMessage {
+  public:
+    // `names` gives the placeholder name of each position of `described`.
+    InputMessage(Firebird::IMessageMetadata *described, const QStringList &names);
+
+    void bind(const Params &params);
+    Firebird::IMessageMetadata *metadata() const { return metadata_.get(); }
+    unsigned char *buffer() { return buffer_.data(); }
+
+  private:
+    // How a position travels: Firebird converts it to what the statement
+    // needs, reporting its own errors (truncation, overflow).
+    struct Wire {
+        unsigned type = 0;
+        unsigned length = 0;
+        unsigned charSet = 0;
+        int scale = 0;
+        int subType = 0;
+        bool operator==(const Wire &) const = default;
+    };
+    struct Described {
+        unsigned type;
+        unsigned length;
+        unsigned charSet;
+        int scale;
+    };
+
+    // One value ready to be written: its wire and its converted content.
+    struct Bound {
+        Wire wire;
+        bool null = false;
+        QByteArray text;
+        qint64 integer = 0;
+        double real = 0;
+    };
+
+    Bound bindOne(qsizetype position, const QVariant &value) const;
+    Bound bindText(qsizetype position, const QVariant &value, unsigned charSet, unsigned minimumLength) const;
+    Bound bindNumber(qsizetype position, const QVariant &value) const;
+    void adopt(const QList<Wire> &wires);
+    void write(qsizetype position, const Bound &bound);
+
+    QStringList names_;
+    QList<Described> described_;
+    fb::Ref<Firebird::IMessageMetadata> describedMetadata_;
+    QList<Wire> wires_;
+    fb::Ref<Firebird::IMessageMetadata> metadata_;
+    QList<unsigned> offsets_;
+    QList<unsigned> nullOffsets_;
+    MessageBuffer buffer_;
+};
+
+} // namespace redeem::sql::detail

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/data/field.h"
+#include "platform/sql/big5_reader.h"
+#include "platform/sql/firebird_api.h"
+#include "platform/sql/message_buffer.h"
+
+#include <QList>
+#include <QVariant>
+
+namespace redeem::sql::detail {
+
+// The row buffer of a statement's result and how each column of it turns
+// into a typed, nullable value. Made once per result and reused for every
+// row.
+class OutputMessage {
+  public:
+    // Takes its own reference to `metadata`, as the statement describes it.
+    explicit OutputMessage(Firebird::IMessageMetadata *metadata);
+
+    const QList<data::FieldDef> &fields() const { return fields_; }
+    Firebird::IMessageMetadata *metadata() const { return metadata_.get(); }
+    unsigned char *buffer() { return buffer_.data(); }
+
+    // The values of the row in the buffer, into `row` (resized to fit).
+    void read(QList<QVariant> &row);
+
+  private:
+    enum class Reader { Fixed, Varying, Short, Long, Int64, Float, Double, Date, Time, Timestamp, Null };
+    struct Column {
+        Reader reader;
+        unsigned offset;
+        unsigned nullOffset;
+        unsigned length;
+        // 10 to the power of minus the scale: what a scaled integer is divided by.
+        double divisor;
+    };
+
+    QVariant value(const Column &column);
+    QString dateText(const unsigned char *at) const;
+    QString timeText(const unsigned char *at) const;
+
+    fb::Ref<Firebird::IMessageMetadata> metadata_;
+    QList<data::FieldDef> fields_;
+    QList<Column> columns_;
+    MessageBuffer buffer_;
+    Big5Reader text_;
+};
+
+} // namespace redeem::sql::detail

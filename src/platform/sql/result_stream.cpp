@@ -1,0 +1,70 @@
+#include "platform/sql/result_stream.h"
+
+#include "platform/sql/statement_core.h"
+#include "platform/sql/transaction_core.h"
+
+namespace redeem::sql::detail {
+namespace {
+
+Firebird::IMessageMetadata *preparedOutput(StatementCore &statement, TransactionCore &transaction)
+{
+    statement.prepare(transaction);
+    return statement.outputMetadata();
+}
+
+} // namespace
+
+ResultStream::ResultStream(StatementCore &statement, TransactionCore &transaction, const Params &params)
+    : transaction_(transaction), output_(preparedOutput(statement, transaction))
+{
+    statement.input().bind(params);
+    InputMessage &input = statement.input();
+    Firebird::IStatement *handle = statement.handle();
+    fb::Status status;
+    results_ = fb::Ref<Firebird::IResultSet>(fb::translated([&] {
+        return handle->openCursor(status.get(), transaction.handle(), input.metadata(), input.buffer(),
+                                  output_.metadata(), 0);
+    }));
+}
+
+ResultStream::~ResultStream()
+{
+    try {
+        close();
+    } catch (const Error &) {
+        // A result that cannot be closed goes with its transaction.
+    }
+}
+
+bool ResultStream::fetch(QList<QVariant> &row)
+{
+    if (!results_)
+        return false;
+    // Once its transaction has ended the result is gone, and Firebird must
+    // not be asked for it again.
+    transaction_.attachment()->handle();
+    transaction_.handle();
+    fb::Status status;
+    const int outcome = fb::translated([&] { return results_->fetchNext(status.get(), output_.buffer()); });
+    if (outcome != Firebird::IStatus::RESULT_OK) {
+        close();
+        return false;
+    }
+    output_.read(row);
+    return true;
+}
+
+void ResultStream::close()
+{
+    if (!results_)
+        return;
+    if (!transaction_.isActive()) {
+        results_.reset();
+        return;
+    }
+    fb::Status status;
+    fb::translated([&] { results_->close(status.get()); });
+    results_.forget();
+}
+
+} // namespace redeem::sql::detail

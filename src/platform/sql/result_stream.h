@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/sql/output_message.h"
+#include "platform/sql/params.h"
+
+namespace redeem::sql::detail {
+
+class StatementCore;
+class TransactionCore;
+
+// An open result of a statement within a transaction, fetched row by row
+// into one reused row buffer. The transaction must outlive it.
+class ResultStream {
+  public:
+    ResultStream(StatementCore &statement, TransactionCore &transaction, const Params &params);
+    ~ResultStream();
+    ResultStream(const ResultStream &) = delete;
+    ResultStream &operator=(const ResultStream &) = delete;
+
+    const QList<data::FieldDef> &fields() const { return output_.fields(); }
+    // The next row into `row`; false, and the result closed, after the last.
+    bool fetch(QList<QVariant> &row);
+
+  private:
+    void close();
+
+    const TransactionCore &transaction_;
+    OutputMessage output_;
+    fb::Ref<Firebird::IResultSet> results_;
+};
+
+} // namespace redeem::sql::detail

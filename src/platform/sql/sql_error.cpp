@@ -1,0 +1,28 @@
+#include "platform/sql/sql_error.h"
+
+#include <ibase.h>
+
+namespace redeem::sql {
+
+SqlError::SqlError(const QString &message, int sqlCode, const QList<qint64> &codes)
+    : Error(message), sqlCode_(sqlCode), codes_(codes)
+{
+}
+
+bool SqlError::isUpdateConflict() const noexcept
+{
+    return hasCode(isc_update_conflict);
+}
+
+bool SqlError::isLockConflict() const noexcept
+{
+    return hasCode(isc_deadlock) || hasCode(isc_lock_conflict) || hasCode(isc_lock_timeout) ||
+           isUpdateConflict();
+}
+
+bool SqlError::isUniqueViolation() const noexcept
+{
+    return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
+}
+
+} // namespace redeem::sql

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/error.h"
+
+#include <QList>
+#include <QString>
+
+namespace redeem::sql {
+
+// A failure reported by Firebird: its full message text, its SQLCODE and the
+// error codes of its status, so that callers can tell conflicts they retry
+// from faults they report.
+class SqlError : public Error {
+  public:
+    SqlError(const QString &message, int sqlCode, const QList<qint64> &codes);
+
+    int sqlCode() const noexcept { return sqlCode_; }
+    // The first error code of the status, 0 when there is none.
+    qint64 primaryCode() const noexcept { return codes_.isEmpty() ? 0 : codes_.first(); }
+    const QList<qint64> &codes() const noexcept { return codes_; }
+    bool hasCode(qint64 code) const noexcept { return codes_.contains(code); }
+
+    // Another transaction changed or still holds the row. Firebird reports it
+    // so after waiting for the holder to commit, after a lock timeout and at
+    // once on a transaction that does not wait.
+    bool isUpdateConflict() const noexcept;
+    // A lock could not be had: row conflicts above, lock timeouts, deadlocks.
+    bool isLockConflict() const noexcept;
+    bool isUniqueViolation() const noexcept;
+
+  private:
+    int sqlCode_;
+    QList<qint64> codes_;
+};
+
+} // namespace redeem::sql

@@ -1,0 +1,105 @@
+#include "platform/sql/statement.h"
+
+#include "platform/sql/connection.h"
+#include "platform/sql/result_stream.h"
+#include "platform/sql/statement_core.h"
+#include "platform/sql/transaction.h"
+#include "platform/sql/transaction_core.h"
+
+namespace redeem::sql {
+namespace {
+
+// Runs the prepared statement once; `output` receives what it returns.
+qint64 executeOnce(detail::StatementCore &statement, detail::TransactionCore &transaction,
+                   const Params &params, detail::OutputMessage *output)
+{
+    detail::InputMessage &input = statement.input();
+    input.bind(params);
+    Firebird::IStatement *handle = statement.handle();
+    fb::Status status;
+    return fb::translated([&] {
+        handle->execute(status.get(), transaction.handle(), input.metadata(), input.buffer(),
+                        output ? output->metadata() : nullptr, output ? output->buffer() : nullptr);
+        return static_cast<qint64>(handle->getAffectedRecords(status.get()));
+    });
+}
+
+} // namespace
+
+Statement::Statement(Connection &connection, const QString &sql)
+    : core_(std::make_shared<detail::StatementCore>(connection.attachment_, sql))
+{
+}
+
+Statement::Statement(Transaction &transaction, const QString &sql)
+    : core_(std::make_shared<detail::StatementCore>(transaction.core_->attachment(), sql)),
+      transaction_(transaction.core_)
+{
+}
+
+Statement::~Statement() = default;
+Statement::Statement(Statement &&) noexcept = default;
+Statement &Statement::operator=(Statement &&) noexcept = default;
+
+template <typename Work> auto Statement::run(Work &&work)
+{
+    if (transaction_)
+        return work(*transaction_);
+    // Rolled back by its destructor when the work fails.
+    detail::TransactionCore own(core_->attachment());
+    auto result = work(own);
+    own.commit();
+    return result;
+}
+
+data::RecordTable Statement::query(const Params &params)
+{
+    return run([&](detail::TransactionCore &transaction) {
+        detail::ResultStream stream(*core_, transaction, params);
+        data::RecordTable table;
+        table.fields = stream.fields();
+        QList<QVariant> row;
+        while (stream.fetch(row))
+            table.rows.append(std::exchange(row, {}));
+        return table;
+    });
+}
+
+Cursor Statement::open(const Params &params)
+{
+    if (transaction_)
+        return Cursor(core_, transaction_, false, params);
+    return Cursor(core_, std::make_shared<detail::TransactionCore>(core_->attachment()), true, params);
+}
+
+qint64 Statement::execute(const Params &params)
+{
+    return run([&](detail::TransactionCore &transaction) {
+        core_->prepare(transaction);
+        if (!core_->hasOutput())
+            return executeOnce(*core_, transaction, params, nullptr);
+        // Firebird wants room for what the statement returns, even unread.
+        detail::OutputMessage output(core_->outputMetadata());
+        return executeOnce(*core_, transaction, params, &output);
+    });
+}
+
+data::RecordTable Statement::executeReturning(const Params &params)
+{
+    return run([&](detail::TransactionCore &transaction) {
+        core_->prepare(transaction);
+        detail::OutputMessage output(core_->outputMetadata());
+        const qint64 changed = executeOnce(*core_, transaction, params, &output);
+        data::RecordTable table;
+        table.fields = output.fields();
+        // Firebird fills in nulls when an UPDATE met no row.
+        if (changed > 0) {
+            QList<QVariant> row;
+            output.read(row);
+            table.rows.append(row);
+        }
+        return table;
+    });
+}
+
+} // namespace redeem::sql

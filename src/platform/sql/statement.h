@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/data/record_table.h"
+#include "platform/sql/cursor.h"
+#include "platform/sql/params.h"
+
+#include <memory>
+
+namespace redeem::sql {
+
+class Connection;
+class Transaction;
+
+namespace detail {
+class StatementCore;
+class TransactionCore;
+} // namespace detail
+
+// A statement with named placeholders (":name"), prepared once and run as
+// often as needed. Made on a connection, each run is its own transaction,
+// committed as it runs and rolled back when it fails; made on a transaction,
+// it runs inside that transaction.
+class Statement {
+  public:
+    Statement(Connection &connection, const QString &sql);
+    Statement(Transaction &transaction, const QString &sql);
+    ~Statement();
+    Statement(Statement &&) noexcept;
+    Statement &operator=(Statement &&) noexcept;
+
+    // Every row of the result.
+    data::RecordTable query(const Params &params = {});
+    // The result row by row.
+    Cursor open(const Params &params = {});
+    // Runs an INSERT, UPDATE, DELETE or other statement; the number of rows
+    // it changed.
+    qint64 execute(const Params &params = {});
+    // Runs an INSERT, UPDATE or DELETE ... RETURNING: the row it returned,
+    // or no row when it changed none.
+    data::RecordTable executeReturning(const Params &params = {});
+
+  private:
+    template <typename Work> auto run(Work &&work);
+
+    std::shared_ptr<detail::StatementCore> core_;
+    // None: each run in a transaction of its own.
+    std::shared_ptr<detail::TransactionCore> transaction_;
+};
+
+} // namespace redeem::sql

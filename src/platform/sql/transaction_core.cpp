@@ -1,0 +1,84 @@
+#include "platform/sql/transaction_core.h"
+
+namespace redeem::sql::detail {
+namespace {
+
+Firebird::ITransaction *start(Attachment &attachment)
+{
+    Firebird::IAttachment *handle = attachment.handle();
+    return fb::translated([&] {
+        fb::ParameterBlock tpb(Firebird::IXpbBuilder::TPB);
+        tpb.addTag(isc_tpb_read_committed);
+        tpb.addTag(isc_tpb_rec_version);
+        tpb.addTag(isc_tpb_write);
+        const int timeout = attachment.lockTimeoutSeconds();
+        if (timeout == 0) {
+            tpb.addTag(isc_tpb_nowait);
+        } else {
+            tpb.addTag(isc_tpb_wait);
+            if (timeout > 0)
+                tpb.addInt(isc_tpb_lock_timeout, timeout);
+        }
+        fb::Status status;
+        return handle->startTransaction(status.get(), tpb.length(), tpb.buffer());
+    });
+}
+
+} // namespace
+
+TransactionCore::TransactionCore(std::shared_ptr<Attachment> attachment)
+    : attachment_(std::move(attachment)), handle_(start(*attachment_))
+{
+    attachment_->enlist(this);
+}
+
+TransactionCore::~TransactionCore()
+{
+    abandon();
+}
+
+Firebird::ITransaction *TransactionCore::handle() const
+{
+    if (!handle_)
+        throw Error(QStringLiteral("The transaction has already ended."));
+    return handle_.get();
+}
+
+void TransactionCore::commit()
+{
+    Firebird::ITransaction *transaction = handle();
+    fb::Status status;
+    fb::translated([&] { transaction->commit(status.get()); });
+    handle_.forget();
+    ended();
+}
+
+void TransactionCore::rollback()
+{
+    Firebird::ITransaction *transaction = handle();
+    fb::Status status;
+    fb::translated([&] { transaction->rollback(status.get()); });
+    handle_.forget();
+    ended();
+}
+
+void TransactionCore::abandon() noexcept
+{
+    if (!handle_)
+        return;
+    try {
+        fb::Status status;
+        handle_->rollback(status.get());
+        handle_.forget();
+    } catch (const Firebird::FbException &) {
+        handle_.reset();
+    }
+    ended();
+}
+
+void TransactionCore::ended()
+{
+    attachment_->delist(this);
+}
+
+} // namespace redeem::sql::detail

@@ -1,0 +1,145 @@
+#include "admin/admin_commands.h"
+
+#include "admin/kestrel_file.h"
+#include "admin/power_file.h"
+#include "admin/record_table_printer.h"
+#include "admin/usage_error.h"
+#include "platform/data/saved_record_set_file.h"
+
+#include <QCommandLineParser>
+
+namespace redeem::admin {
+namespace {
+
+QString usage()
+{
+    return QStringLiteral("usage: redeem-admin COMMAND FILE [OPTIONS]\n"
+                          "Writes and reads the saved record-set files of a host directory.\n"
+                          "\n"
+                          "  power FILE --form NAME [--all-rights N] [--right FIELD=N ...]\n"
+                          "      Creates or updates the permission table (Power.dat): the row of the\n"
+                          "      window NAME, matched exactly. --all-rights sets every right to N, then\n"
+                          "      each --right sets one; only the value 1 grants a right. Rights not given\n"
+                          "      keep their values; a new row starts with 0.\n"
+                          "      Right fields: %1\n"
+                          "  kestrel FILE [--dep-no TEXT] [--acc-link TEXT]\n"
+                          "      Creates or updates the sign-in record (Kestrel.dat): the department and\n"
+                          "      the accounting-link flag (\"Y\" allows the link).\n"
+                          "  print FILE\n"
+                          "      Prints a saved record set as an aligned table.\n"
+                          "  help\n"
+                          "      Prints this text.\n"
+                          "\n"
+                          "Exit codes: 0 done, 1 failed, 2 wrong command line.\n")
+        .arg(rightFields().join(u' '));
+}
+
+// Parses the arguments after the command name; every command takes one FILE.
+QString parseCommand(QCommandLineParser &parser, const QString &command, const QStringList &arguments)
+{
+    if (!parser.parse(QStringList{QStringLiteral("redeem-admin")} + arguments))
+        throw UsageError(QStringLiteral("%1: %2").arg(command, parser.errorText()));
+    if (parser.positionalArguments().size() != 1)
+        throw UsageError(QStringLiteral("%1: give exactly one FILE").arg(command));
+    return parser.positionalArguments().constFirst();
+}
+
+qint64 wholeNumber(const QString &text, const QString &option)
+{
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    if (!ok)
+        throw UsageError(QStringLiteral("%1: \"%2\" is not a whole number").arg(option, text));
+    return number;
+}
+
+void runPower(const QStringList &arguments, QTextStream &)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption form(QStringLiteral("form"), {}, QStringLiteral("NAME"));
+    const QCommandLineOption allRights(QStringLiteral("all-rights"), {}, QStringLiteral("N"));
+    const QCommandLineOption right(QStringLiteral("right"), {}, QStringLiteral("FIELD=N"));
+    parser.addOptions({form, allRights, right});
+    const QString file = parseCommand(parser, QStringLiteral("power"), arguments);
+    if (parser.value(form).isEmpty())
+        throw UsageError(QStringLiteral("power: --form NAME is required"));
+
+    QList<std::pair<QString, qint64>> rights;
+    if (parser.isSet(allRights)) {
+        const qint64 value = wholeNumber(parser.value(allRights), QStringLiteral("--all-rights"));
+        for (const QString &field : rightFields())
+            rights.append({field, value});
+    }
+    for (const QString &assignment : parser.values(right)) {
+        const qsizetype equals = assignment.indexOf(u'=');
+        const QString field = assignment.left(equals);
+        if (equals < 0 || !rightFields().contains(field))
+            throw UsageError(QStringLiteral("--right: \"%1\" is not FIELD=N with one of the right fields %2")
+                                 .arg(assignment, rightFields().join(u' ')));
+        rights.append({field, wholeNumber(assignment.mid(equals + 1), QStringLiteral("--right"))});
+    }
+    setWindowRights(file, parser.value(form), rights);
+}
+
+void runKestrel(const QStringList &arguments, QTextStream &)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption depNo(QStringLiteral("dep-no"), {}, QStringLiteral("TEXT"));
+    const QCommandLineOption accLink(QStringLiteral("acc-link"), {}, QStringLiteral("TEXT"));
+    parser.addOptions({depNo, accLink});
+    const QString file = parseCommand(parser, QStringLiteral("kestrel"), arguments);
+    SignInValues values;
+    if (parser.isSet(depNo))
+        values.depNo = parser.value(depNo);
+    if (parser.isSet(accLink))
+        values.accLink = parser.value(accLink);
+    setSignInValues(file, values);
+}
+
+void runPrint(const QStringList &arguments, QTextStream &out)
+{
+    QCommandLineParser parser;
+    const QString file = parseCommand(parser, QStringLiteral("print"), arguments);
+    out << formatRecordTable(data::readSavedRecordSet(file));
+}
+
+struct Command {
+    const char *name;
+    void (*run)(const QStringList &arguments, QTextStream &out);
+};
+
+constexpr Command commands[] = {
+    {"power", runPower},
+    {"kestrel", runKestrel},
+    {"print", runPrint},
+};
+
+} // namespace
+
+int runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    try {
+        if (arguments.isEmpty())
+            throw UsageError(QStringLiteral("no command given"));
+        const QString &name = arguments.constFirst();
+        if (name == u"help" || name == u"--help" || name == u"-h") {
+            out << usage();
+            return 0;
+        }
+        for (const Command &command : commands) {
+            if (name == QLatin1String(command.name)) {
+                command.run(arguments.mid(1), out);
+                return 0;
+            }
+        }
+        throw UsageError(QStringLiteral("unknown command \"%1\"").arg(name));
+    } catch (const UsageError &e) {
+        err << "redeem-admin: " << e.message() << "\n\n" << usage();
+        return 2;
+    } catch (const Error &e) {
+        err << "redeem-admin: " << e.message() << '\n';
+        return 1;
+    }
+}
+
+} // namespace redeem::admin
