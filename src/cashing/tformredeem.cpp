@@ -6,6 +6,9 @@
 #include "platform/error.h"
 #include "platform/sql/connection.h"
 
+#include "platform/ui/command_guard.h"
+#include "platform/ui/data_lookup_combo.h"
+
 #include <QCheckBox>
 #include <QFrame>
 
@@ -17,10 +20,13 @@ TFormRedeem::TFormRedeem(RedeemEnvironment environment)
     : TFormBaseData(QString::fromLatin1(windowName), caption, environment.hostDirectory, environment.boxes),
       env_(std::move(environment))
 {
-    buildContent();
     connection1_ = std::make_unique<sql::Connection>(env_.connectionDefinition());
     recordSets_ = std::make_unique<DocumentRecordSets>(*connection1_);
     DataSource1->setRecordSet(&recordSets_->CDS_RedeemMaster());
+    DataSource2 = new data::DataSource(&recordSets_->CDS_RedeemSub(), this);
+    accountSource_ = new data::DataSource(&recordSets_->CDS_BankAccount(), this);
+    departmentSource_ = new data::DataSource(&recordSets_->CDS_AccDep(), this);
+    buildContent();
     recordSets_->open();
 }
 
@@ -28,7 +34,8 @@ TFormRedeem::~TFormRedeem()
 {
     // The views let go of the record sets before the sets and their
     // connections go.
-    DataSource1->setRecordSet(nullptr);
+    for (data::DataSource *source : {DataSource1, DataSource2, accountSource_, departmentSource_})
+        source->setRecordSet(nullptr);
 }
 
 sql::Connection &TFormRedeem::SQLConnection2()
@@ -40,10 +47,31 @@ sql::Connection &TFormRedeem::SQLConnection2()
 
 void TFormRedeem::buildContent()
 {
-    CheckBox1 = new QCheckBox(QStringLiteral("會計系統連結"), clientPanel());
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(3, 413 - 92 + 68, 118, 17);
-    CheckBox1->setChecked(true);
+    const ui::CommandRunner runner = [this](const std::function<void()> &command) {
+        return ui::runGuarded(boxes(), this, command);
+    };
+    content_ = buildRedeemContent(clientPanel(), DataSource1, DataSource2, accountSource_, departmentSource_, runner);
+    CheckBox1 = content_.CheckBox1;
+    content_.wwDBLookupCombo1->setListColumns({
+        {"ACNT_ID", 20},   {"BANK_ID", 10},  {"BANK_NAME", 50},   {"ACNT_NO", 20},    {"ACCU_CLASS", 20},
+        {"CON_PHONE", 20}, {"CON_PEOPLE", 20}, {"BILL_RPT", 100}, {"INI_DATE", 10},   {"TRNDATE", 10},
+        {"MONEY_CLASS", 5}, {"BEFORE_AMT", 10}, {"SAFE_AMT", 10}, {"NOW_AMT", 10},    {"BANKSUB", 20},
+        {"BROWSUB", 20},   {"NOTE", 200},
+    });
+    content_.wwDBLookupCombo1->setBeforeDropDown([this] { wwDBLookupCombo1BeforeDropDown(); });
+    content_.wwDBLookupCombo3->setListColumns({{"DEP_NO", 10}, {"DEP_NAME", 20}});
+    content_.wwDBLookupCombo3->setBeforeDropDown([this] { wwDBLookupCombo3BeforeDropDown(); });
+}
+
+void TFormRedeem::wwDBLookupCombo1BeforeDropDown()
+{
+    recordSets_->CDS_BankAccount().open();
+}
+
+void TFormRedeem::wwDBLookupCombo3BeforeDropDown()
+{
+    if (!recordSets_->CDS_AccDep().isOpen())
+        recordSets_->CDS_AccDep().open();
 }
 
 void TFormRedeem::FormCreate()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cashing/document_record_sets.h"
+#include "cashing/redeem_content.h"
 #include "cashing/redeem_environment.h"
 #include "framework/tformbasedata.h"
 
@@ -33,6 +34,7 @@ public:
     // The connection of the explicit transactions, connected on first use.
     sql::Connection &SQLConnection2();
 
+    const RedeemContent &content() const { return content_; }
     QCheckBox *CheckBox1 = nullptr;
     QPixmap CheckedGlyph;
     QPixmap UncheckedGlyph;
@@ -47,11 +49,17 @@ private:
     void loadPictures();
     void applyAccountingLink();
     void buildContent();
+    void wwDBLookupCombo1BeforeDropDown();
+    void wwDBLookupCombo3BeforeDropDown();
 
     RedeemEnvironment env_;
     std::unique_ptr<sql::Connection> connection1_;
     std::unique_ptr<sql::Connection> connection2_;
     std::unique_ptr<DocumentRecordSets> recordSets_;
+    data::DataSource *DataSource2 = nullptr;
+    data::DataSource *accountSource_ = nullptr;
+    data::DataSource *departmentSource_ = nullptr;
+    RedeemContent content_;
 };
 
 } // namespace redeem::cashing
