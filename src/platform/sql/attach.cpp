@@ -18,7 +18,8 @@ Firebird::IAttachment *attach(const ConnectionParams &params, AttachMode mode, c
     const bool creating = mode == AttachMode::Create;
     try {
         fb::ParameterBlock dpb(Firebird::IXpbBuilder::DPB);
-        dpb.addText(isc_dpb_user_name, params.user.toUtf8());
+        if (!params.user.isEmpty())
+            dpb.addText(isc_dpb_user_name, params.user.toUtf8());
         if (!params.password.isEmpty())
             dpb.addText(isc_dpb_password, params.password.toUtf8());
         if (!params.role.isEmpty())

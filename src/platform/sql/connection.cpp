@@ -17,11 +17,6 @@ Connection::~Connection()
     attachment_->detach();
 }
 
-const QString &Connection::database() const
-{
-    return attachment_->database();
-}
-
 data::RecordTable Connection::query(const QString &sql, const Params &params)
 {
     return Statement(*this, sql).query(params);

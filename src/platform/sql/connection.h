@@ -24,8 +24,6 @@ class Connection {
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    const QString &database() const;
-
     // One-off statements, each in a transaction of its own; see Statement.
     data::RecordTable query(const QString &sql, const Params &params = {});
     Cursor open(const QString &sql, const Params &params = {});

@@ -21,8 +21,6 @@ class TransactionCore;
 // when the last row has been read or the cursor is closed.
 class Cursor {
   public:
-    Cursor(std::shared_ptr<detail::StatementCore> statement,
-           std::shared_ptr<detail::TransactionCore> transaction, bool ownsTransaction, const Params &params);
     ~Cursor();
     Cursor(Cursor &&) noexcept;
     Cursor &operator=(Cursor &&) = delete;
@@ -35,6 +33,10 @@ class Cursor {
     void close();
 
   private:
+    friend class Statement;
+    Cursor(std::shared_ptr<detail::StatementCore> statement,
+           std::shared_ptr<detail::TransactionCore> transaction, bool ownsTransaction, const Params &params);
+
     std::shared_ptr<detail::StatementCore> statement_;
     std::shared_ptr<detail::TransactionCore> transaction_;
     bool ownsTransaction_ = false;

@@ -90,12 +90,12 @@ SqlError toSqlError(const Firebird::FbException &failure, MessageText text = Mes
                     const QString &prefix = {});
 
 // Runs `call`, raising Firebird's failures as SqlError.
-template <typename Call> decltype(auto) translated(Call &&call, MessageText text = MessageText::Big5)
+template <typename Call> decltype(auto) translated(Call &&call)
 {
     try {
         return call();
     } catch (const Firebird::FbException &failure) {
-        throw toSqlError(failure, text);
+        throw toSqlError(failure);
     }
 }
 

@@ -13,7 +13,6 @@ class MessageBuffer {
         words_.assign((bytes + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t), 0);
     }
     unsigned char *data() { return reinterpret_cast<unsigned char *>(words_.data()); }
-    const unsigned char *data() const { return reinterpret_cast<const unsigned char *>(words_.data()); }
 
   private:
     std::vector<std::uint64_t> words_;

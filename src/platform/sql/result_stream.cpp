@@ -17,8 +17,8 @@ Firebird::IMessageMetadata *preparedOutput(StatementCore &statement, Transaction
 ResultStream::ResultStream(StatementCore &statement, TransactionCore &transaction, const Params &params)
     : transaction_(transaction), output_(preparedOutput(statement, transaction))
 {
-    statement.input().bind(params);
     InputMessage &input = statement.input();
+    input.bind(params);
     Firebird::IStatement *handle = statement.handle();
     fb::Status status;
     results_ = fb::Ref<Firebird::IResultSet>(fb::translated([&] {

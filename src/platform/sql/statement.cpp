@@ -6,6 +6,8 @@
 #include "platform/sql/transaction.h"
 #include "platform/sql/transaction_core.h"
 
+#include <utility>
+
 namespace redeem::sql {
 namespace {
 

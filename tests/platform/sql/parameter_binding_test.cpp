@@ -70,6 +70,10 @@ TEST_F(ParameterBinding, ANullValueBindsNull)
     EXPECT_EQ(single(QStringLiteral("select count(*) from T where TXT is not distinct from :t"),
                      {{"t", QVariant()}}),
               QVariant(qint64(1)));
+    // A placeholder tested only for null carries no type of its own.
+    const QString unlessGiven = QStringLiteral("select count(*) from T where :t is null or TXT = :t");
+    EXPECT_EQ(single(unlessGiven, {{"t", QVariant()}}), QVariant(qint64(1)));
+    EXPECT_EQ(single(unlessGiven, {{"t", QStringLiteral("x")}}), QVariant(qint64(0)));
 }
 
 TEST_F(ParameterBinding, MissingUnknownAndUnusableValuesAreErrorsNamingTheParameter)
