@@ -2,20 +2,15 @@
 
 #include "platform/data/data_source.h"
 
+#include "support/test_fields.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace redeem::data {
 namespace {
 
-FieldDef field(const QString &name, FieldKind kind, int size = 0)
-{
-    FieldDef def;
-    def.name = name;
-    def.kind = kind;
-    def.size = size;
-    return def;
-}
+using test::field;
 
 const QList<FieldDef> fields{field("ID", FieldKind::Text, 10), field("NAME", FieldKind::Text, 20)};
 

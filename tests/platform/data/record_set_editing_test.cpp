@@ -4,21 +4,15 @@
 #include "platform/data/record_set.h"
 #include "platform/data/record_set_error.h"
 
+#include "support/test_fields.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace redeem::data {
 namespace {
 
-// A field as a statement would describe it.
-FieldDef field(const QString &name, FieldKind kind, int size = 0)
-{
-    FieldDef def;
-    def.name = name;
-    def.kind = kind;
-    def.size = size;
-    return def;
-}
+using test::field;
 
 const QList<FieldDef> fields{field("ID", FieldKind::Text, 10), field("NAME", FieldKind::Text, 20)};
 

@@ -5,6 +5,8 @@
 #include "platform/data/record_set_error.h"
 
 #include <cmath>
+#include "support/test_fields.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -12,15 +14,7 @@
 namespace redeem::data {
 namespace {
 
-// A field as a statement would describe it.
-FieldDef field(const QString &name, FieldKind kind, int size = 0)
-{
-    FieldDef def;
-    def.name = name;
-    def.kind = kind;
-    def.size = size;
-    return def;
-}
+using test::field;
 
 const QList<FieldDef> fields{field("CODE", FieldKind::Text, 4), field("NOTE", FieldKind::Text, 0),
                              field("AMOUNT", FieldKind::Float), field("COUNT", FieldKind::Integer)};

@@ -3,21 +3,15 @@
 #include "platform/data/record_set.h"
 #include "platform/data/record_set_error.h"
 
+#include "support/test_fields.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace redeem::data {
 namespace {
 
-// A field as a statement would describe it.
-FieldDef field(const QString &name, FieldKind kind, int size = 0)
-{
-    FieldDef def;
-    def.name = name;
-    def.kind = kind;
-    def.size = size;
-    return def;
-}
+using test::field;
 
 // A set "S" of `count` records with ID "A", "B", "C", ... and AMOUNT 0, 1, 2, ...
 std::unique_ptr<RecordSet> openSet(int count, int *scrolls = nullptr)
