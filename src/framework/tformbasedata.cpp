@@ -1,16 +1,36 @@
 #include "framework/tformbasedata.h"
 
+#include "framework/skin.h"
 #include "hostfiles/host_file_names.h"
-#include "platform/data/record_set_error.h"
 #include "platform/data/saved_record_set_file.h"
 #include "platform/ui/command_guard.h"
+#include "platform/ui/wheel_to_arrow_filter.h"
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 
 namespace redeem::framework {
+namespace {
+
+constexpr QSize clientSize(792, 487);
+constexpr int commandBarHeight = 53;
+constexpr int marginWidth = 11;
+constexpr int statusLineHeight = 21;
+constexpr int browseCheckDelayMs = 1000;
+
+QFrame *panel(const char *name, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    return frame;
+}
+
+} // namespace
 
 TFormBaseData::TFormBaseData(const QString &windowName, const QString &caption, const QString &hostDirectory,
                              ui::MessageBoxes &boxes)
@@ -21,72 +41,121 @@ TFormBaseData::TFormBaseData(const QString &windowName, const QString &caption, 
     setWindowTitle(caption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
+    applySkin(this);
     DataSource1 = new data::DataSource(nullptr, this);
-    connect(DataSource1, &data::DataSource::stateChanged, this,
-            [this](data::RecordSetState, data::RecordSetState newState) { DataSource1StateChange(newState); });
+    connect(
+        DataSource1, &data::DataSource::stateChanged, this,
+        [this](data::RecordSetState, data::RecordSetState newState) { DataSource1StateChange(newState); });
     buildFrame();
+    buildCommandBar();
+    buildActionList();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(browseCheckDelayMs);
+    connect(Timer1, &QTimer::timeout, this, [this] { runCommand([this] { Timer1Timer(); }); });
+
+    // Lives as long as the window, for its dialogs and boxes as well.
+    new ui::WheelToArrowFilter(this);
 }
 
 TFormBaseData::~TFormBaseData() = default;
 
 void TFormBaseData::buildFrame()
 {
-    setFixedSize(792, 487);
-    bsSkinPanel1 = new QFrame(this);
-    bsSkinPanel1->setObjectName(QStringLiteral("bsSkinPanel1"));
-    bsSkinPanel1->setGeometry(0, 0, 792, 53);
-    bsSkinPanel5 = new QFrame(bsSkinPanel1);
-    bsSkinPanel5->setObjectName(QStringLiteral("bsSkinPanel5"));
-    bsSkinPanel5->setFrameShape(QFrame::StyledPanel);
+    resize(clientSize);
+    bsSkinPanel1 = panel("bsSkinPanel1", this);
+    bsSkinPanel1->setFixedHeight(commandBarHeight);
+    bsSkinPanel5 = panel("bsSkinPanel5", bsSkinPanel1);
     bsSkinPanel5->setGeometry(12, 4, 637, 47);
-    bsSkinPanel2 = new QFrame(this);
-    bsSkinPanel2->setObjectName(QStringLiteral("bsSkinPanel2"));
-    bsSkinPanel2->setGeometry(0, 53, 11, 413);
-    bsSkinPanel3 = new QFrame(this);
-    bsSkinPanel3->setObjectName(QStringLiteral("bsSkinPanel3"));
-    bsSkinPanel3->setGeometry(781, 53, 11, 413);
-    bsSkinPanel4 = new QFrame(this);
-    bsSkinPanel4->setObjectName(QStringLiteral("bsSkinPanel4"));
-    bsSkinPanel4->setFrameShape(QFrame::Panel);
-    bsSkinPanel4->setFrameShadow(QFrame::Raised);
-    bsSkinPanel4->setGeometry(11, 53, 770, 413);
+    bsSkinPanel2 = panel("bsSkinPanel2", this);
+    bsSkinPanel2->setFixedWidth(marginWidth);
+    bsSkinPanel3 = panel("bsSkinPanel3", this);
+    bsSkinPanel3->setFixedWidth(marginWidth);
+    bsSkinPanel4 = panel("bsSkinPanel4", this);
     bsSkinStatusPanel1 = new QLabel(this);
     bsSkinStatusPanel1->setObjectName(QStringLiteral("bsSkinStatusPanel1"));
-    bsSkinStatusPanel1->setFrameShape(QFrame::Panel);
-    bsSkinStatusPanel1->setFrameShadow(QFrame::Raised);
-    bsSkinStatusPanel1->setGeometry(0, 466, 792, 21);
-    bsSkinStatusPanel1->setAccessibleName(QStringLiteral("status"));
+    bsSkinStatusPanel1->setFixedHeight(statusLineHeight);
+
+    // Aligned as the suite's windows are: the command bar on top, the status
+    // line at the bottom, margins left and right, the content in between.
+    auto *middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    middle->addWidget(bsSkinPanel2);
+    middle->addWidget(bsSkinPanel4, 1);
+    middle->addWidget(bsSkinPanel3);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->addWidget(bsSkinPanel1);
+    frame->addLayout(middle, 1);
+    frame->addWidget(bsSkinStatusPanel1);
 }
 
 void TFormBaseData::runFormCreate()
 {
-    ui::runGuarded(boxes_, this, [this] { FormCreate(); });
+    runCommand([this] { FormCreate(); });
 }
 
 void TFormBaseData::FormCreate()
 {
-    const QString path = hostDirectory_ + hostfiles::permissionFile;
+    const QString path = hostDirectory_ + QString::fromLatin1(hostfiles::permissionFile);
     CDS_Power->setProvider([path](const data::ProviderCommand &) { return data::readSavedRecordSet(path); });
     CDS_Power->open();
 }
 
-int TFormBaseData::GetPower(const QString &windowName, const QString &rightField) const
+int TFormBaseData::GetPower(const QString &windowName, const QString &rightField)
 {
     data::RecordSet &power = *CDS_Power;
-    if (!power.isOpen())
-        throw data::RecordSetError(power.name(), QStringLiteral("Cannot perform this operation on a closed dataset"));
-    const int nameField = power.fieldIndex(QStringLiteral("Form_name"));
-    const int rightIndex = power.fieldIndex(rightField);
-    if (rightIndex < 0 || nameField < 0)
-        throw data::RecordSetError(power.name(), QStringLiteral("Field '%1' not found")
-                                                     .arg(rightIndex < 0 ? rightField : QStringLiteral("Form_name")));
-    for (int row = 0; row < power.recordCount(); ++row) {
-        if (power.valueAt(row, nameField).toString() != windowName)
-            continue;
-        const QVariant value = power.valueAt(row, rightIndex);
-        return value.isValid() ? value.toInt() : 0;
-    }
-    return 0;
+    const bool found = power.locate(QStringLiteral("Form_name"), windowName);
+    // A right the table lacks is reported whether or not the window has a row.
+    power.value(rightField);
+    return found ? int(power.asInteger(rightField)) : 0;
+}
+
+void TFormBaseData::requireRight(const QString &rightField)
+{
+    if (GetPower(objectName(), rightField) == 1)
+        return;
+    boxes_.notice(this, QStringLiteral("權限不足...!"));
+    throw SilentAbort();
+}
+
+bool TFormBaseData::runCommand(const std::function<void()> &command)
+{
+    return ui::runGuarded(boxes_, this, command);
+}
+
+void TFormBaseData::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Restoring a minimised window is no new showing.
+    if (event->spontaneous())
+        return;
+    centreOnScreen();
+    runCommand([this] { FormShow(); });
+}
+
+void TFormBaseData::centreOnScreen()
+{
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen()->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void TFormBaseData::FormShow()
+{
+    if (GetPower(objectName(), QStringLiteral("S_BROWSE")) != 1)
+        Timer1->start();
+}
+
+void TFormBaseData::Timer1Timer()
+{
+    Timer1->stop();
+    boxes_.notice(this, QStringLiteral("權限不足"));
+    showMinimized();
+    close();
 }
 
 QString TFormBaseData::statusText() const
@@ -111,13 +180,18 @@ void TFormBaseData::DataSource1StateChange(data::RecordSetState newState)
     }
 }
 
+void TFormBaseData::SpeedButtonNClick()
+{
+    close();
+}
+
 void TFormBaseData::done(int result)
 {
     // Every way of closing ends here, the title-bar close included; the
     // close handler runs once, before the modal run ends.
     if (!closing_) {
         closing_ = true;
-        ui::runGuarded(boxes_, this, [this] { FormClose(); });
+        runCommand([this] { FormClose(); });
     }
     QDialog::done(result);
 }
