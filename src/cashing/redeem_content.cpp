@@ -141,7 +141,7 @@ void buildLineGrid(RedeemContent &c, data::DataSource *lines, const ui::CommandR
     c.bsSkinDBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     c.bsSkinDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     c.bsSkinDBGrid1->verticalHeader()->setDefaultSectionSize(20);
-    c.bsSkinDBGrid1->verticalHeader()->setFixedWidth(12);
+    c.bsSkinDBGrid1->verticalHeader()->setFixedWidth(22);
     c.lineModel->followCursor(c.bsSkinDBGrid1->selectionModel());
 
     // A reload resets the view's sections, so the columns are arranged again.

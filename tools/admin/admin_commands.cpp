@@ -4,7 +4,9 @@
 #include "admin/power_file.h"
 #include "admin/record_table_printer.h"
 #include "admin/usage_error.h"
+#include "hostfiles/connection_definitions.h"
 #include "platform/data/saved_record_set_file.h"
+#include "schema/module_database.h"
 
 #include <QCommandLineParser>
 
@@ -13,8 +15,9 @@ namespace {
 
 QString usage()
 {
-    return QStringLiteral("usage: redeem-admin COMMAND FILE [OPTIONS]\n"
-                          "Writes and reads the saved record-set files of a host directory.\n"
+    return QStringLiteral("usage: redeem-admin COMMAND FILE|DATABASE [OPTIONS]\n"
+                          "Writes and reads the saved record-set files of a host directory, and creates\n"
+                          "the module's database.\n"
                           "\n"
                           "  power FILE --form NAME [--all-rights N] [--right FIELD=N ...]\n"
                           "      Creates or updates the permission table (Power.dat): the row of the\n"
@@ -25,6 +28,11 @@ QString usage()
                           "  kestrel FILE [--dep-no TEXT] [--acc-link TEXT]\n"
                           "      Creates or updates the sign-in record (Kestrel.dat): the department and\n"
                           "      the accounting-link flag (\"Y\" allows the link).\n"
+                          "  create-database DATABASE [--user NAME] [--demo-data]\n"
+                          "      Creates a new database with the module's tables (and the demo's\n"
+                          "      sample data): a file path for the embedded engine, or host:path or\n"
+                          "      host/port:path for a server. The password, where one is needed, is\n"
+                          "      taken from the environment variable REDEEM_DB_PASSWORD.\n"
                           "  print FILE\n"
                           "      Prints a saved record set as an aligned table.\n"
                           "  help\n"
@@ -103,6 +111,21 @@ void runPrint(const QStringList &arguments, QTextStream &out)
     out << formatRecordTable(data::readSavedRecordSet(file));
 }
 
+void runCreateDatabase(const QStringList &arguments, QTextStream &out)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption user(QStringLiteral("user"), {}, QStringLiteral("NAME"), QStringLiteral("SYSDBA"));
+    const QCommandLineOption demoData(QStringLiteral("demo-data"));
+    parser.addOptions({user, demoData});
+    sql::ConnectionParams params;
+    params.database = parseCommand(parser, QStringLiteral("create-database"), arguments);
+    params.user = parser.value(user);
+    params.password = qEnvironmentVariable(hostfiles::ConnectionDefinitions::passwordVariable);
+    schema::createModuleDatabase(params, parser.isSet(demoData) ? schema::Contents::WithDemoData
+                                                                : schema::Contents::TablesOnly);
+    out << "created " << params.database << '\n';
+}
+
 struct Command {
     const char *name;
     void (*run)(const QStringList &arguments, QTextStream &out);
@@ -111,6 +134,7 @@ struct Command {
 constexpr Command commands[] = {
     {"power", runPower},
     {"kestrel", runKestrel},
+    {"create-database", runCreateDatabase},
     {"print", runPrint},
 };
 
