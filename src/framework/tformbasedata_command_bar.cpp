@@ -77,21 +77,21 @@ void TFormBaseData::buildCommandBar()
         {&TFormBaseData::dbSBtnLast, "dbSBtnLast", u"末筆", at(408, 0), nbLast, moveOn, "S_BROWSE",
          u"末筆記錄", true, CommandPicture::Last},
     };
-    for (const DataButton &spec : dataButtons) {
-        auto *button = new DataCommandButton(spec.type, spec.disableReasons, DataSource1, bsSkinPanel5);
-        dressButton(button, spec.name, spec.caption, spec.at, spec.picture);
+    for (const DataButton &entry : dataButtons) {
+        auto *button = new DataCommandButton(entry.type, entry.disableReasons, DataSource1, bsSkinPanel5);
+        dressButton(button, entry.name, entry.caption, entry.at, entry.picture);
         // Hints of the editing commands are kept for assistive tools only;
         // the navigation hints also show when the pointer rests on them.
-        button->setAccessibleDescription(spec.hint.toString());
-        if (spec.hintShown)
-            button->setToolTip(spec.hint.toString());
-        if (spec.right) {
-            const QString right = QString::fromLatin1(spec.right);
+        button->setAccessibleDescription(entry.hint.toString());
+        if (entry.hintShown)
+            button->setToolTip(entry.hint.toString());
+        if (entry.right) {
+            const QString right = QString::fromLatin1(entry.right);
             button->setClickHandler([this, right] { requireRight(right); });
         }
         button->setCommandRunner(
             [this](const std::function<void()> &command) { return runCommand(command); });
-        this->*spec.member = button;
+        this->*entry.member = button;
     }
 
     struct PlainButton {
@@ -112,12 +112,12 @@ void TFormBaseData::buildCommandBar()
         {&TFormBaseData::SpeedButtonN, "SpeedButtonN", u"關閉", at(589, -1), CommandPicture::Close,
          &TFormBaseData::SpeedButtonNClick},
     };
-    for (const PlainButton &spec : plainButtons) {
+    for (const PlainButton &entry : plainButtons) {
         auto *button = new QToolButton(bsSkinPanel5);
-        dressButton(button, spec.name, spec.caption, spec.at, spec.picture);
+        dressButton(button, entry.name, entry.caption, entry.at, entry.picture);
         connect(button, &QToolButton::clicked, this,
-                [this, handler = spec.handler] { clickPlainButton(handler); });
-        this->*spec.member = button;
+                [this, handler = entry.handler] { clickPlainButton(handler); });
+        this->*entry.member = button;
     }
 }
 
