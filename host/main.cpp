@@ -12,20 +12,10 @@
 #include "messages.h"
 #include "module_run.h"
 #include "platform/error.h"
+#include "platform/os/display.h"
 #include "platform/os/host_directory.h"
 
 #include <QtGlobal>
-
-namespace {
-
-// Without any of these the toolkit could only abort once the module is loaded.
-bool displayAvailable()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -35,7 +25,7 @@ int main(int argc, char **argv)
         complain(QStringLiteral("usage: redeem-host [--demo DIR]"));
         return 2;
     }
-    if (!displayAvailable()) {
+    if (!redeem::os::displayAvailable()) {
         complain(QStringLiteral("no display: set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM "
                                 "(for instance QT_QPA_PLATFORM=offscreen)"));
         return 1;

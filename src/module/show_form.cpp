@@ -6,10 +6,12 @@
 #include "hostfiles/connection_definitions.h"
 #include "module/application_scope.h"
 #include "platform/error.h"
+#include "platform/os/display.h"
 #include "platform/os/host_directory.h"
 #include "platform/ui/qt_message_boxes.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -48,6 +50,12 @@ int32_t runWindow(redeem::ui::MessageBoxes &boxes)
 
 extern "C" __attribute__((visibility("default"))) int32_t ShowForm(void)
 {
+    // A host without Qt and without a display: the toolkit would abort the
+    // whole host, so the window is not built and the host learns it on stderr.
+    if (!QCoreApplication::instance() && !redeem::os::displayAvailable()) {
+        std::fputs("Redeem: no display to show the window on (set DISPLAY or QT_QPA_PLATFORM)\n", stderr);
+        return 0;
+    }
     try {
         redeem::module::ApplicationScope application;
         redeem::ui::QtMessageBoxes boxes;
