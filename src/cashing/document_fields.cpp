@@ -8,10 +8,7 @@ using data::FieldKind;
 
 FieldDef text(const char *name, int size, const char *label = nullptr)
 {
-    FieldDef field;
-    field.name = QString::fromLatin1(name);
-    field.kind = FieldKind::Text;
-    field.size = size;
+    FieldDef field = data::fieldDef(QString::fromLatin1(name), FieldKind::Text, size);
     field.displayWidth = size;
     field.label = label ? QString::fromUtf8(label) : QString();
     return field;

@@ -30,21 +30,12 @@ inline QList<QVariant> powerRow(const QString &windowName, const Rights &r)
     return {windowName, r.insert, r.remove, r.edit, r.post, r.browse, r.print, r.agree};
 }
 
-inline data::FieldDef fieldDef(const QString &name, data::FieldKind kind, int size = 0)
-{
-    data::FieldDef def;
-    def.name = name;
-    def.kind = kind;
-    def.size = size;
-    return def;
-}
-
 inline void writePowerFile(const QString &directory, const QList<QList<QVariant>> &rows)
 {
     data::RecordTable table;
-    table.fields << fieldDef("Form_name", data::FieldKind::Text, 40);
+    table.fields << data::fieldDef("Form_name", data::FieldKind::Text, 40);
     for (const char *right : {"S_INSERT", "S_DELETE", "S_EDIT", "S_POST", "S_BROWSE", "S_PRINT", "S_AGREE"})
-        table.fields << fieldDef(QString::fromLatin1(right), data::FieldKind::Integer);
+        table.fields << data::fieldDef(QString::fromLatin1(right), data::FieldKind::Integer);
     table.rows = rows;
     data::writeSavedRecordSet(directory + "Power.dat", table);
 }
@@ -52,8 +43,8 @@ inline void writePowerFile(const QString &directory, const QList<QList<QVariant>
 // An open set "CDS_Test" of documents D1, D2, ... with a NOTE field.
 inline std::unique_ptr<data::RecordSet> documentSet(int count)
 {
-    const QList<data::FieldDef> fields{fieldDef("DOC_NO", data::FieldKind::Text, 10),
-                                       fieldDef("NOTE", data::FieldKind::Text, 20)};
+    const QList<data::FieldDef> fields{data::fieldDef("DOC_NO", data::FieldKind::Text, 10),
+                                       data::fieldDef("NOTE", data::FieldKind::Text, 20)};
     QList<QList<QVariant>> rows;
     for (int i = 1; i <= count; ++i)
         rows.append({QStringLiteral("D%1").arg(i), QStringLiteral("note %1").arg(i)});

@@ -7,26 +7,14 @@
 #include <QImage>
 
 namespace redeem::test {
-namespace {
-
-data::FieldDef savedField(const QString &name, data::FieldKind kind, int size = 0)
-{
-    data::FieldDef field;
-    field.name = name;
-    field.kind = kind;
-    field.size = size;
-    return field;
-}
-
-} // namespace
 
 void writePermissions(const QString &hostDirectory, const QString &formName, qint64 right)
 {
     data::RecordTable table;
-    table.fields.append(savedField(QStringLiteral("Form_name"), data::FieldKind::Text, 50));
+    table.fields.append(data::fieldDef(QStringLiteral("Form_name"), data::FieldKind::Text, 50));
     QList<QVariant> row{formName};
     for (const char *name : {"S_INSERT", "S_DELETE", "S_EDIT", "S_POST", "S_BROWSE", "S_PRINT", "S_AGREE"}) {
-        table.fields.append(savedField(QString::fromLatin1(name), data::FieldKind::Integer));
+        table.fields.append(data::fieldDef(QString::fromLatin1(name), data::FieldKind::Integer));
         row.append(right);
     }
     table.rows.append(row);
@@ -38,7 +26,7 @@ void writeSignInRecord(const QString &hostDirectory, const QList<SavedText> &fie
     data::RecordTable table;
     QList<QVariant> row;
     for (const SavedText &field : fields) {
-        table.fields.append(savedField(field.field, data::FieldKind::Text, 10));
+        table.fields.append(data::fieldDef(field.field, data::FieldKind::Text, 10));
         row.append(field.value);
     }
     table.rows.append(row);

@@ -1,6 +1,5 @@
 #include "admin/kestrel_file.h"
 
-#include "admin/saved_field.h"
 #include "platform/data/saved_record_set_file.h"
 
 #include <QFileInfo>
@@ -15,8 +14,8 @@ data::RecordTable emptySignInTable()
 {
     data::RecordTable table;
     // DEP_NO as wide as the department table's key; ACC_LINK holds one flag letter.
-    table.fields.append(savedField(depNoField, data::FieldKind::Text, 10));
-    table.fields.append(savedField(accLinkField, data::FieldKind::Text, 1));
+    table.fields.append(data::fieldDef(depNoField, data::FieldKind::Text, 10));
+    table.fields.append(data::fieldDef(accLinkField, data::FieldKind::Text, 1));
     return table;
 }
 

@@ -1,6 +1,5 @@
 #include "admin/power_file.h"
 
-#include "admin/saved_field.h"
 #include "platform/data/saved_record_set_file.h"
 
 #include <QFileInfo>
@@ -14,9 +13,9 @@ data::RecordTable emptyPermissionTable()
 {
     data::RecordTable table;
     // As wide as the suite's window registry holds a window name.
-    table.fields.append(savedField(formNameField, data::FieldKind::Text, 50));
+    table.fields.append(data::fieldDef(formNameField, data::FieldKind::Text, 50));
     for (const QString &right : rightFields())
-        table.fields.append(savedField(right, data::FieldKind::Integer));
+        table.fields.append(data::fieldDef(right, data::FieldKind::Integer));
     return table;
 }
 

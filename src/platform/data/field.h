@@ -21,4 +21,14 @@ struct FieldDef {
     bool visible = true;
 };
 
+// A field as a statement or a saved file describes it: name, kind, width.
+inline FieldDef fieldDef(const QString &name, FieldKind kind, int size = 0)
+{
+    FieldDef field;
+    field.name = name;
+    field.kind = kind;
+    field.size = size;
+    return field;
+}
+
 } // namespace redeem::data

@@ -2,15 +2,16 @@
 
 #include "platform/data/data_source.h"
 
-#include "support/test_fields.h"
-
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace redeem::data {
 namespace {
 
-using test::field;
+FieldDef field(const QString &name, FieldKind kind, int size = 0)
+{
+    return fieldDef(name, kind, size);
+}
 
 const QList<FieldDef> fields{field("ID", FieldKind::Text, 10), field("NAME", FieldKind::Text, 20)};
 

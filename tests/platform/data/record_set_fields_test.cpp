@@ -5,8 +5,6 @@
 #include "platform/data/record_set_error.h"
 
 #include <cmath>
-#include "support/test_fields.h"
-
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -14,7 +12,10 @@
 namespace redeem::data {
 namespace {
 
-using test::field;
+FieldDef field(const QString &name, FieldKind kind, int size = 0)
+{
+    return fieldDef(name, kind, size);
+}
 
 const QList<FieldDef> fields{field("CODE", FieldKind::Text, 4), field("NOTE", FieldKind::Text, 0),
                              field("AMOUNT", FieldKind::Float), field("COUNT", FieldKind::Integer)};

@@ -4,15 +4,16 @@
 #include "platform/data/record_set.h"
 #include "platform/data/record_set_error.h"
 
-#include "support/test_fields.h"
-
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace redeem::data {
 namespace {
 
-using test::field;
+FieldDef field(const QString &name, FieldKind kind, int size = 0)
+{
+    return fieldDef(name, kind, size);
+}
 
 QString errorOf(const std::function<void()> &operation)
 {

@@ -3,15 +3,16 @@
 #include "platform/data/record_set.h"
 #include "platform/data/record_set_error.h"
 
-#include "support/test_fields.h"
-
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace redeem::data {
 namespace {
 
-using test::field;
+FieldDef field(const QString &name, FieldKind kind, int size = 0)
+{
+    return fieldDef(name, kind, size);
+}
 
 // A set "S" of `count` records with ID "A", "B", "C", ... and AMOUNT 0, 1, 2, ...
 std::unique_ptr<RecordSet> openSet(int count, int *scrolls = nullptr)

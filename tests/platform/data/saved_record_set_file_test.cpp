@@ -49,11 +49,7 @@ class SavedRecordSetFile : public ::testing::Test {
 
 FieldDef field(const char *name, FieldKind kind, int size = 0)
 {
-    FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.kind = kind;
-    f.size = size;
-    return f;
+    return fieldDef(QString::fromLatin1(name), kind, size);
 }
 
 struct LoadErrorCase {

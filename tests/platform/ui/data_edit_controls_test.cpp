@@ -24,10 +24,7 @@ using data::RecordTable;
 
 FieldDef field(const QString &name, FieldKind kind)
 {
-    FieldDef def;
-    def.name = name;
-    def.kind = kind;
-    return def;
+    return data::fieldDef(name, kind);
 }
 
 const QList<FieldDef> fields{field("ID", FieldKind::Text), field("NOTE", FieldKind::Text)};

@@ -24,10 +24,7 @@ using data::RecordTable;
 
 FieldDef field(const QString &name)
 {
-    FieldDef def;
-    def.name = name;
-    def.kind = FieldKind::Text;
-    return def;
+    return data::fieldDef(name, FieldKind::Text);
 }
 
 std::unique_ptr<RecordSet> makeSet(const QString &name, const QList<FieldDef> &fields,

@@ -24,9 +24,7 @@ using data::RecordTable;
 
 FieldDef field(const QString &name, FieldKind kind, const QString &label = {})
 {
-    FieldDef def;
-    def.name = name;
-    def.kind = kind;
+    FieldDef def = data::fieldDef(name, kind);
     def.label = label;
     return def;
 }
