@@ -8,12 +8,7 @@
 namespace redeem::data {
 namespace {
 
-FieldDef field(const QString &name, FieldKind kind, int size = 0)
-{
-    return fieldDef(name, kind, size);
-}
-
-const QList<FieldDef> fields{field("ID", FieldKind::Text, 10), field("NAME", FieldKind::Text, 20)};
+const QList<FieldDef> fields{fieldDef("ID", FieldKind::Text, 10), fieldDef("NAME", FieldKind::Text, 20)};
 
 std::unique_ptr<RecordSet> makeSet(const QString &name, int count)
 {

@@ -4,18 +4,15 @@
 #include "platform/data/record_set.h"
 #include "platform/data/record_set_error.h"
 
+#include "support/error_text.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace redeem::data {
 namespace {
 
-FieldDef field(const QString &name, FieldKind kind, int size = 0)
-{
-    return fieldDef(name, kind, size);
-}
-
-const QList<FieldDef> fields{field("ID", FieldKind::Text, 10), field("NAME", FieldKind::Text, 20)};
+const QList<FieldDef> fields{fieldDef("ID", FieldKind::Text, 10), fieldDef("NAME", FieldKind::Text, 20)};
 
 // "S" holding A, B, C (NAME "nA", "nB", "nC"), or nothing; not yet open.
 std::unique_ptr<RecordSet> makeSet(int count)
@@ -30,15 +27,7 @@ std::unique_ptr<RecordSet> makeSet(int count)
     return set;
 }
 
-QString errorOf(const std::function<void()> &operation)
-{
-    try {
-        operation();
-    } catch (const RecordSetError &e) {
-        return e.message();
-    }
-    return {};
-}
+using test::errorOf;
 
 enum class Start { Browse, EditModified, EditUnmodified, Insert, InsertModified, Empty, Closed };
 enum class Op { Insert, Append, Edit, Post, Cancel, Delete, Refresh };

@@ -5,6 +5,8 @@
 #include "platform/data/record_set_error.h"
 
 #include <cmath>
+#include "support/error_text.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -12,13 +14,8 @@
 namespace redeem::data {
 namespace {
 
-FieldDef field(const QString &name, FieldKind kind, int size = 0)
-{
-    return fieldDef(name, kind, size);
-}
-
-const QList<FieldDef> fields{field("CODE", FieldKind::Text, 4), field("NOTE", FieldKind::Text, 0),
-                             field("AMOUNT", FieldKind::Float), field("COUNT", FieldKind::Integer)};
+const QList<FieldDef> fields{fieldDef("CODE", FieldKind::Text, 4), fieldDef("NOTE", FieldKind::Text, 0),
+                             fieldDef("AMOUNT", FieldKind::Float), fieldDef("COUNT", FieldKind::Integer)};
 
 // "S" with one record of nulls, being edited.
 std::unique_ptr<RecordSet> editedSet()
@@ -30,15 +27,7 @@ std::unique_ptr<RecordSet> editedSet()
     return set;
 }
 
-QString errorOf(const std::function<void()> &operation)
-{
-    try {
-        operation();
-    } catch (const Error &e) {
-        return e.message();
-    }
-    return {};
-}
+using test::errorOf;
 
 TEST(FloatText, IsTheShortestGeneralFormWithFifteenDigits)
 {

@@ -4,26 +4,15 @@
 #include "platform/data/record_set.h"
 #include "platform/data/record_set_error.h"
 
+#include "support/error_text.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace redeem::data {
 namespace {
 
-FieldDef field(const QString &name, FieldKind kind, int size = 0)
-{
-    return fieldDef(name, kind, size);
-}
-
-QString errorOf(const std::function<void()> &operation)
-{
-    try {
-        operation();
-    } catch (const Error &e) {
-        return e.message();
-    }
-    return {};
-}
+using test::errorOf;
 
 // Rows a test can change between fetches, as the database would.
 struct FakeTable {
@@ -41,20 +30,20 @@ struct FakeTable {
 
 FieldDef lineNumberField()
 {
-    FieldDef def = field("RECID", FieldKind::Integer);
+    FieldDef def = fieldDef("RECID", FieldKind::Integer);
     def.label = "序";
     def.calculated = true;
     return def;
 }
 
-const QList<FieldDef> lineFields{field("ID", FieldKind::Text, 10), field("AMOUNT", FieldKind::Float),
+const QList<FieldDef> lineFields{fieldDef("ID", FieldKind::Text, 10), fieldDef("AMOUNT", FieldKind::Float),
                                  lineNumberField()};
 
 // Lines "A", "B", ... with amounts 10, 20, ...; RECID numbers them.
 std::unique_ptr<RecordSet> lineSet(FakeTable &source, int count)
 {
-    source.table.fields = {field("amount", FieldKind::Integer), field("EXTRA", FieldKind::Text),
-                           field("id", FieldKind::Text)};
+    source.table.fields = {fieldDef("amount", FieldKind::Integer), fieldDef("EXTRA", FieldKind::Text),
+                           fieldDef("id", FieldKind::Text)};
     source.table.rows.clear();
     for (int i = 0; i < count; ++i)
         source.table.rows.append({qint64(10 * (i + 1)), "x", QString(QChar(u'A' + i))});
@@ -125,7 +114,7 @@ TEST(RecordSetOpen, FailsWithoutChangingTheClosedSet)
 
 TEST(RecordSetOpen, WithoutFieldsTakesTheProvidersUntilClosed)
 {
-    const RecordTable table{{field("Form_name", FieldKind::Text), field("S_EDIT", FieldKind::Integer)},
+    const RecordTable table{{fieldDef("Form_name", FieldKind::Text), fieldDef("S_EDIT", FieldKind::Integer)},
                             {{"FormRedeem", qint64(1)}}};
     RecordSet set("CDS_Power");
     set.setProvider([&table](const ProviderCommand &) { return table; });

@@ -9,15 +9,10 @@
 namespace redeem::data {
 namespace {
 
-FieldDef field(const QString &name, FieldKind kind, int size = 0)
-{
-    return fieldDef(name, kind, size);
-}
-
 // A set "S" of `count` records with ID "A", "B", "C", ... and AMOUNT 0, 1, 2, ...
 std::unique_ptr<RecordSet> openSet(int count, int *scrolls = nullptr)
 {
-    const QList<FieldDef> fields{field("ID", FieldKind::Text, 10), field("AMOUNT", FieldKind::Float)};
+    const QList<FieldDef> fields{fieldDef("ID", FieldKind::Text, 10), fieldDef("AMOUNT", FieldKind::Float)};
     auto set = std::make_unique<RecordSet>("S", fields);
     QList<QList<QVariant>> rows;
     for (int i = 0; i < count; ++i)
@@ -257,7 +252,7 @@ TEST(RecordSetRecordNumber, MovesLikeAGridAndRefusesNumbersOutOfRange)
 
 TEST(RecordSetClosed, RefusesMovesAndReadsAsEmpty)
 {
-    RecordSet set("S", {field("ID", FieldKind::Text, 10)});
+    RecordSet set("S", {fieldDef("ID", FieldKind::Text, 10)});
     const std::function<void()> moves[] = {[&] { set.first(); }, [&] { set.next(); },
                                            [&] { set.locate("ID", "A"); }, [&] { set.refresh(); }};
     for (const auto &move : moves) {
