@@ -77,10 +77,22 @@ QList<FieldDef> redeemSubFields()
 QList<FieldDef> bankAccountFields()
 {
     return {
-        required(text("ACNT_ID", 20)), text("BANK_ID", 10),    text("BANK_NAME", 50), text("ACNT_NO", 20),
-        text("ACCU_CLASS", 20),        text("CON_PHONE", 20),  text("CON_PEOPLE", 20), text("BILL_RPT", 100),
-        text("INI_DATE", 10),          text("TRNDATE", 10),    text("MONEY_CLASS", 5), real("BEFORE_AMT"),
-        real("SAFE_AMT"),              real("NOW_AMT"),        text("BANKSUB", 20),    text("BROWSUB", 20),
+        required(text("ACNT_ID", 20)),
+        text("BANK_ID", 10),
+        text("BANK_NAME", 50),
+        text("ACNT_NO", 20),
+        text("ACCU_CLASS", 20),
+        text("CON_PHONE", 20),
+        text("CON_PEOPLE", 20),
+        text("BILL_RPT", 100),
+        text("INI_DATE", 10),
+        text("TRNDATE", 10),
+        text("MONEY_CLASS", 5),
+        real("BEFORE_AMT"),
+        real("SAFE_AMT"),
+        real("NOW_AMT"),
+        text("BANKSUB", 20),
+        text("BROWSUB", 20),
         text("NOTE", 200),
     };
 }

@@ -25,7 +25,8 @@ std::unique_ptr<data::RecordSet> makeSet(const char *name, const QList<data::Fie
 
 DocumentRecordSets::DocumentRecordSets(sql::Connection &connection)
     : master_(makeSet("CDS_RedeemMaster", redeemMasterFields(), connection, headerStatement)),
-      lines_(makeSet("CDS_RedeemSub", redeemSubFields(), connection, QStringLiteral("select * from REDEEM_SUB"))),
+      lines_(makeSet("CDS_RedeemSub", redeemSubFields(), connection,
+                     QStringLiteral("select * from REDEEM_SUB"))),
       accounts_(makeSet("CDS_BankAccount", bankAccountFields(), connection,
                         QStringLiteral("select * from BANK_ACCOUNT"))),
       departments_(

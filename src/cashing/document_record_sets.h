@@ -14,7 +14,7 @@ namespace redeem::cashing {
 // lines of the current header, and the account and department look-ups.
 // Every move of the header cursor reloads the lines from the database.
 class DocumentRecordSets {
-public:
+  public:
     explicit DocumentRecordSets(sql::Connection &connection);
     ~DocumentRecordSets();
 
@@ -27,7 +27,7 @@ public:
     // department look-up; the account look-up waits for its first drop-down.
     void open();
 
-private:
+  private:
     void loadLinesOfCurrentHeader();
 
     std::unique_ptr<data::RecordSet> master_;

@@ -32,14 +32,16 @@ QLabel *label(QWidget *parent, const char *text, const QRect &geometry, bool min
     caption->setGeometry(geometry);
     if (mingFont) {
         QFont font(QStringLiteral("細明體"));
-        font.setFamilies({QStringLiteral("細明體"), QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing CN")});
+        font.setFamilies(
+            {QStringLiteral("細明體"), QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing CN")});
         font.setPixelSize(13);
         caption->setFont(font);
     }
     return caption;
 }
 
-template <typename Control> Control *place(Control *control, const char *name, const QRect &geometry, QLabel *caption)
+template <typename Control>
+Control *place(Control *control, const char *name, const QRect &geometry, QLabel *caption)
 {
     control->setObjectName(QString::fromLatin1(name));
     control->setGeometry(geometry);
@@ -76,8 +78,8 @@ void buildHeader(RedeemContent &c, data::DataSource *header, data::DataSource *a
                  data::DataSource *departments, const ui::CommandRunner &runner)
 {
     QWidget *p = c.headerPanel;
-    c.MaskEdit1 = place(new QLineEdit(p), "MaskEdit1", {78, 4, 99, 21},
-                        label(p, "兌現日期", {11, 8, 62, 13}));
+    c.MaskEdit1 =
+        place(new QLineEdit(p), "MaskEdit1", {78, 4, 99, 21}, label(p, "兌現日期", {11, 8, 62, 13}));
     c.MaskEdit1->setInputMask(QStringLiteral("0000/99/99;_"));
     c.SpeedButton3 = flatButton(p, "SpeedButton3", "", {179, 4, 23, 22});
     c.SpeedButton3->setAccessibleName(QStringLiteral("日期"));
@@ -86,18 +88,18 @@ void buildHeader(RedeemContent &c, data::DataSource *header, data::DataSource *a
                              label(p, "兌現單號", {217, 8, 63, 13}), runner);
     c.DBEdit2 = readOnlyEdit(p, header, "EMPLOYEE_ID", "DBEdit2", {476, 4, 121, 21},
                              label(p, "製         單", {416, 8, 60, 13}), runner);
-    c.wwDBLookupCombo1 = place(new ui::DataLookupCombo(header, QStringLiteral("ACNT_ID"), accounts,
-                                                       QStringLiteral("ACNT_ID"), p),
-                               "wwDBLookupCombo1", {79, 28, 121, 21}, label(p, "兌現帳戶", {11, 32, 62, 13}));
+    c.wwDBLookupCombo1 = place(
+        new ui::DataLookupCombo(header, QStringLiteral("ACNT_ID"), accounts, QStringLiteral("ACNT_ID"), p),
+        "wwDBLookupCombo1", {79, 28, 121, 21}, label(p, "兌現帳戶", {11, 32, 62, 13}));
     c.DBEdit3 = readOnlyEdit(p, header, "ACNT_NO", "DBEdit3", {284, 28, 121, 21},
                              label(p, "兌現帳號", {217, 32, 63, 13}), runner);
     c.DBEdit4 = readOnlyEdit(p, header, "AGREE", "DBEdit4", {476, 28, 121, 21},
                              label(p, "覆         核", {416, 32, 60, 13}), runner);
     c.DBEdit5 = readOnlyEdit(p, header, "BANK_NAME", "DBEdit5", {79, 52, 327, 21},
                              label(p, "銀行名稱", {11, 56, 62, 13}), runner);
-    c.wwDBLookupCombo3 = place(new ui::DataLookupCombo(header, QStringLiteral("DEP_NO"), departments,
-                                                       QStringLiteral("DEP_NO"), p),
-                               "wwDBLookupCombo3", {475, 51, 121, 21}, label(p, "會計部門", {414, 54, 72, 13}, true));
+    c.wwDBLookupCombo3 = place(
+        new ui::DataLookupCombo(header, QStringLiteral("DEP_NO"), departments, QStringLiteral("DEP_NO"), p),
+        "wwDBLookupCombo3", {475, 51, 121, 21}, label(p, "會計部門", {414, 54, 72, 13}, true));
     c.Edit1 = place(new QLineEdit(p), "Edit1", {595, 51, 137, 21}, nullptr);
     c.Edit1->setAccessibleName(QStringLiteral("部門名稱"));
     c.Edit1->setStyleSheet(QStringLiteral("background-color: rgb(182, 207, 190);"));
@@ -157,7 +159,8 @@ void buildFooter(RedeemContent &c, data::DataSource *header, const ui::CommandRu
     c.DBMemo1 = place(new ui::DataMemo(header, QStringLiteral("NOTE"), left), "DBMemo1", {53, 3, 196, 62},
                       label(left, "備    註", {6, 4, 36, 13}));
     c.DBMemo1->link().setCommandRunner(runner);
-    c.CheckBox1 = place(new QCheckBox(QStringLiteral("會計系統連結"), left), "CheckBox1", {3, 68, 118, 17}, nullptr);
+    c.CheckBox1 =
+        place(new QCheckBox(QStringLiteral("會計系統連結"), left), "CheckBox1", {3, 68, 118, 17}, nullptr);
     c.CheckBox1->setAccessibleName(c.CheckBox1->text());
     c.CheckBox1->setStyleSheet(QStringLiteral("background-color: white;"));
     c.CheckBox1->setChecked(true);

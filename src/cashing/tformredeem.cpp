@@ -50,13 +50,27 @@ void TFormRedeem::buildContent()
     const ui::CommandRunner runner = [this](const std::function<void()> &command) {
         return ui::runGuarded(boxes(), this, command);
     };
-    content_ = buildRedeemContent(clientPanel(), DataSource1, DataSource2, accountSource_, departmentSource_, runner);
+    content_ = buildRedeemContent(clientPanel(), DataSource1, DataSource2, accountSource_, departmentSource_,
+                                  runner);
     CheckBox1 = content_.CheckBox1;
     content_.wwDBLookupCombo1->setListColumns({
-        {"ACNT_ID", 20},   {"BANK_ID", 10},  {"BANK_NAME", 50},   {"ACNT_NO", 20},    {"ACCU_CLASS", 20},
-        {"CON_PHONE", 20}, {"CON_PEOPLE", 20}, {"BILL_RPT", 100}, {"INI_DATE", 10},   {"TRNDATE", 10},
-        {"MONEY_CLASS", 5}, {"BEFORE_AMT", 10}, {"SAFE_AMT", 10}, {"NOW_AMT", 10},    {"BANKSUB", 20},
-        {"BROWSUB", 20},   {"NOTE", 200},
+        {"ACNT_ID", 20},
+        {"BANK_ID", 10},
+        {"BANK_NAME", 50},
+        {"ACNT_NO", 20},
+        {"ACCU_CLASS", 20},
+        {"CON_PHONE", 20},
+        {"CON_PEOPLE", 20},
+        {"BILL_RPT", 100},
+        {"INI_DATE", 10},
+        {"TRNDATE", 10},
+        {"MONEY_CLASS", 5},
+        {"BEFORE_AMT", 10},
+        {"SAFE_AMT", 10},
+        {"NOW_AMT", 10},
+        {"BANKSUB", 20},
+        {"BROWSUB", 20},
+        {"NOTE", 200},
     });
     content_.wwDBLookupCombo1->setBeforeDropDown([this] { wwDBLookupCombo1BeforeDropDown(); });
     content_.wwDBLookupCombo3->setListColumns({{"DEP_NO", 10}, {"DEP_NAME", 20}});

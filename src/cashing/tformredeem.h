@@ -22,7 +22,7 @@ namespace redeem::cashing {
 class TFormRedeem : public framework::TFormBaseData {
     Q_OBJECT
 
-public:
+  public:
     static constexpr const char *windowName = "FormRedeem";
     static const QString caption;
 
@@ -40,11 +40,11 @@ public:
     QPixmap UncheckedGlyph;
     QPixmap CellBackground;
 
-protected:
+  protected:
     void FormCreate() override;
     void FormClose() override;
 
-private:
+  private:
     void registerWindow();
     void loadPictures();
     void applyAccountingLink();

@@ -9,13 +9,13 @@ namespace redeem::module {
 // written without Qt has none: then one is created for the call and
 // destroyed again before returning, so the host can unload the module.
 class ApplicationScope {
-public:
+  public:
     ApplicationScope();
     ~ApplicationScope();
     ApplicationScope(const ApplicationScope &) = delete;
     ApplicationScope &operator=(const ApplicationScope &) = delete;
 
-private:
+  private:
     std::unique_ptr<QApplication> owned_;
 };
 

@@ -22,11 +22,13 @@ class RedeemCommands : public TFormRedeemTest {
 
     void storeDocument(const char *number, int lines) const
     {
-        execute(QStringLiteral("insert into REDEEM_MASTER (MASTERBILLID, BILL_DATE) values (:n, '2026/11/30')"),
-                {{"n", QString::fromLatin1(number)}});
+        execute(
+            QStringLiteral("insert into REDEEM_MASTER (MASTERBILLID, BILL_DATE) values (:n, '2026/11/30')"),
+            {{"n", QString::fromLatin1(number)}});
         for (int line = 1; line <= lines; ++line)
-            execute(QStringLiteral("insert into REDEEM_SUB (MASTERBILLID, CHK_ID, CHECKED) values (:n, :c, 'T')"),
-                    {{"n", QString::fromLatin1(number)}, {"c", QString::number(line)}});
+            execute(
+                QStringLiteral("insert into REDEEM_SUB (MASTERBILLID, CHK_ID, CHECKED) values (:n, :c, 'T')"),
+                {{"n", QString::fromLatin1(number)}, {"c", QString::number(line)}});
     }
 
     static void click(TFormRedeem &window, const char *button)
@@ -85,7 +87,8 @@ TEST_F(RedeemCommands, EditAndCancelByKeyFollowTheStatusLine)
     EXPECT_EQ(window->statusText(), QStringLiteral("資料檢視狀態..."));
 
     press(*window, Qt::Key_F8);
-    EXPECT_EQ(boxes.errors, QStringList{QStringLiteral("CDS_RedeemMaster: Dataset not in edit or insert mode")});
+    EXPECT_EQ(boxes.errors,
+              QStringList{QStringLiteral("CDS_RedeemMaster: Dataset not in edit or insert mode")});
 }
 
 TEST_F(RedeemCommands, RefreshShowsDocumentsStoredMeanwhile)

@@ -10,7 +10,7 @@ namespace redeem::test {
 // Message boxes that record what would have been shown and answer questions
 // from a queue (Yes when the queue is empty).
 class RecordingMessageBoxes final : public ui::MessageBoxes {
-public:
+  public:
     QStringList warnings, questions, notices, errors;
     QList<int> answers;
 

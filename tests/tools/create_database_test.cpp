@@ -48,7 +48,8 @@ TEST(CreateDatabase, MakesTheModuleTablesEmptyOrWithTheDemoData)
         sql::Connection connection(params);
         for (const char *table : {"REDEEM_MASTER", "REDEEM_SUB", "TEMP_REDEEMID", "CHKPAY", "BANK_ACCOUNT",
                                   "ACC_DEPART", "SYS_FORMDATA", "ACC_MAIN", "ACC_MAST"})
-            EXPECT_EQ(rowsOf(connection, table) > 0, c.demoRows && QByteArray(table) != "SYS_FORMDATA") << table;
+            EXPECT_EQ(rowsOf(connection, table) > 0, c.demoRows && QByteArray(table) != "SYS_FORMDATA")
+                << table;
     }
 }
 

@@ -6,27 +6,9 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
-
 #include <optional>
 
 namespace redeem::data {
-namespace {
-
-// The shared Big5 decoder is lenient so that stored data always shows; a
-// saved record set must instead be refused when its bytes are not Big5, so
-// it is decoded here without state, which reports a broken last character too.
-std::optional<QString> decodeBig5Strictly(const QByteArray &bytes)
-{
-    QStringDecoder decoder("Big5", QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
-} // namespace
-
 RecordTable readSavedRecordSet(const QString &path)
 {
     QFile file(path);
@@ -34,7 +16,9 @@ RecordTable readSavedRecordSet(const QString &path)
         throw Error(QStringLiteral("%1: the file does not exist").arg(path));
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: the file cannot be read (%2)").arg(path, file.errorString()));
-    const std::optional<QString> text = decodeBig5Strictly(file.readAll());
+    // Unlike stored database texts, a saved record set whose bytes are not
+    // Big5 is refused rather than shown with replacement characters.
+    const std::optional<QString> text = big5::decodeStrictly(file.readAll());
     if (!text)
         throw Error(QStringLiteral("%1: the file is not Big5 text").arg(path));
     return recordTableFromJson(text->toUtf8(), path);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/field.h"
-#include "platform/sql/big5_reader.h"
+#include "platform/text/big5_reader.h"
 #include "platform/sql/firebird_api.h"
 #include "platform/sql/message_buffer.h"
 
@@ -44,7 +44,7 @@ class OutputMessage {
     QList<data::FieldDef> fields_;
     QList<Column> columns_;
     MessageBuffer buffer_;
-    Big5Reader text_;
+    big5::ValueReader text_;
 };
 
 } // namespace redeem::sql::detail

@@ -51,4 +51,13 @@ QString decode(const QByteArray &bytes)
     return decoder.decode(bytes);
 }
 
+std::optional<QString> decodeStrictly(const QByteArray &bytes)
+{
+    QStringDecoder decoder(codecName, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 } // namespace redeem::big5

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace redeem::big5 {
 
@@ -14,5 +15,9 @@ QByteArray encode(const QString &text, const QString &where);
 // Decodes Big5 bytes. Bytes that are not Big5 decode to the replacement
 // character rather than failing: stored data must always stay readable.
 QString decode(const QByteArray &bytes);
+
+// Decodes bytes that must be Big5, such as a whole file; empty when any of
+// them is not, a broken last character included.
+std::optional<QString> decodeStrictly(const QByteArray &bytes);
 
 } // namespace redeem::big5

@@ -12,8 +12,7 @@ namespace redeem::ui {
 // so that no exception ever crosses Qt's event loop: a silent abort ends the
 // command quietly, any other error is shown in the error box. Returns whether
 // the command ran to its end.
-template <typename Command>
-bool runGuarded(MessageBoxes &boxes, QWidget *parent, Command &&command)
+template <typename Command> bool runGuarded(MessageBoxes &boxes, QWidget *parent, Command &&command)
 {
     try {
         std::forward<Command>(command)();

@@ -12,7 +12,7 @@ enum MessageResult : int { ResultOk = 1, ResultYes = 6, ResultNo = 7 };
 // Every box the module shows goes through this interface, so that tests can
 // read the texts and give the answers.
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     // Skinned warning: title "Warning", exclamation, one "OK"; returns 1.
     virtual int warning(QWidget *parent, const QString &text) = 0;

@@ -7,7 +7,7 @@ namespace redeem::ui {
 // The message boxes as the user sees them: modal QMessageBox windows
 // centred on the screen.
 class QtMessageBoxes final : public MessageBoxes {
-public:
+  public:
     int warning(QWidget *parent, const QString &text) override;
     int confirm(QWidget *parent, const QString &text) override;
     void notice(QWidget *parent, const QString &text) override;

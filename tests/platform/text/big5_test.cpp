@@ -1,5 +1,6 @@
 #include "platform/error.h"
 #include "platform/text/big5.h"
+#include "platform/text/big5_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,12 @@ TEST_P(Big5RoundTrip, EncodesToTheExpectedBytesAndBack)
     EXPECT_EQ(big5::decode(bytes), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Big5RoundTrip,
-    ::testing::Values(Big5Case{"", ""}, Big5Case{"FormRedeem", "466f726d52656465656d"},
-                      Big5Case{"應付票據批次兌現", "c0b3a549b2bcbedaa7e5a6b8a749b27b"},
-                      // code page 950 additions beyond plain Big5
-                      Big5Case{"€", "a3e1"}, Big5Case{"碁", "f9d6"}, Big5Case{"╔", "f9dd"}));
+INSTANTIATE_TEST_SUITE_P(Texts, Big5RoundTrip,
+                         ::testing::Values(Big5Case{"", ""}, Big5Case{"FormRedeem", "466f726d52656465656d"},
+                                           Big5Case{"應付票據批次兌現", "c0b3a549b2bcbedaa7e5a6b8a749b27b"},
+                                           // code page 950 additions beyond plain Big5
+                                           Big5Case{"€", "a3e1"}, Big5Case{"碁", "f9d6"},
+                                           Big5Case{"╔", "f9dd"}));
 
 TEST(Big5, UnrepresentableCharacterIsAnErrorNamingItAndTheEdge)
 {
@@ -37,4 +38,28 @@ TEST(Big5, UnrepresentableCharacterIsAnErrorNamingItAndTheEdge)
         EXPECT_TRUE(e.message().contains("U+1F600")) << e.message().toStdString();
     }
     EXPECT_THROW(big5::encode(QString::fromUtf8("한국어"), "x"), Error);
+}
+
+TEST(Big5, StrictDecodingRefusesBytesThatAreNotBig5)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"a4a4a4e5", true}, // 中文
+        {"", true},
+        {"a4", false},   // a lead byte without its trail byte
+        {"a422", false}, // a lead byte before a quote: no Big5 character
+    };
+    for (const auto &[hex, accepted] : cases)
+        EXPECT_EQ(big5::decodeStrictly(QByteArray::fromHex(hex)).has_value(), accepted) << hex;
+    EXPECT_EQ(big5::decodeStrictly(QByteArray::fromHex("a4a4a4e5")).value(), QString::fromUtf8("中文"));
+}
+
+TEST(Big5, ValueReaderKeepsEachValueApart)
+{
+    big5::ValueReader reader;
+    const QByteArray broken = QByteArray::fromHex("a4");
+    const QByteArray chinese = QByteArray::fromHex("a4e5");
+    EXPECT_EQ(reader.read(broken.constData(), broken.size()), QString());
+    // The broken lead byte above must not pair with this value's first byte.
+    EXPECT_EQ(reader.read(chinese.constData(), chinese.size()), QString::fromUtf8("文"));
+    EXPECT_EQ(reader.read("ABC", 3), QStringLiteral("ABC"));
 }

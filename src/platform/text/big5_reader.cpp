@@ -1,10 +1,10 @@
-#include "platform/sql/big5_reader.h"
+#include "platform/text/big5_reader.h"
 
 #include <algorithm>
 
-namespace redeem::sql::detail {
+namespace redeem::big5 {
 
-QString Big5Reader::read(const char *bytes, qsizetype size)
+QString ValueReader::read(const char *bytes, qsizetype size)
 {
     // Codes, dates and amounts are plain ASCII, which Big5 leaves as it is.
     if (std::all_of(bytes, bytes + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
@@ -16,4 +16,4 @@ QString Big5Reader::read(const char *bytes, qsizetype size)
     return text;
 }
 
-} // namespace redeem::sql::detail
+} // namespace redeem::big5
