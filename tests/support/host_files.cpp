@@ -1,24 +1,24 @@
 #include "support/host_files.h"
 
+#include "admin/power_file.h"
 #include "platform/data/saved_record_set_file.h"
 #include "platform/error.h"
 #include "platform/settings/ini_file.h"
 
+#include <QFile>
 #include <QImage>
 
 namespace redeem::test {
 
 void writePermissions(const QString &hostDirectory, const QString &formName, qint64 right)
 {
-    data::RecordTable table;
-    table.fields.append(data::fieldDef(QStringLiteral("Form_name"), data::FieldKind::Text, 50));
-    QList<QVariant> row{formName};
-    for (const char *name : {"S_INSERT", "S_DELETE", "S_EDIT", "S_POST", "S_BROWSE", "S_PRINT", "S_AGREE"}) {
-        table.fields.append(data::fieldDef(QString::fromLatin1(name), data::FieldKind::Integer));
-        row.append(right);
-    }
-    table.rows.append(row);
-    data::writeSavedRecordSet(hostDirectory + QStringLiteral("Power.dat"), table);
+    // A fresh file holding this one row, written as the host's tool writes it.
+    const QString path = hostDirectory + QStringLiteral("Power.dat");
+    QFile::remove(path);
+    QList<std::pair<QString, qint64>> rights;
+    for (const QString &field : admin::rightFields())
+        rights.append({field, right});
+    admin::setWindowRights(path, formName, rights);
 }
 
 void writeSignInRecord(const QString &hostDirectory, const QList<SavedText> &fields)
