@@ -6,7 +6,7 @@ REDEEM_PACKAGES=(
   qt6-base-dev libgl-dev
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-apps fonts-arphic-uming
+  xvfb xauth x11-apps fonts-arphic-uming fonts-liberation2
 )
 
 redeem_missing_packages() {
