@@ -38,7 +38,7 @@ QString FieldLink::text() const
     if (!set || set->fieldIndex(fieldName_) < 0)
         return {};
     try {
-        return data::heldText(set->valueAt(set->recordNumber() - 1, set->fieldIndex(fieldName_)));
+        return data::displayText(set->valueAt(set->recordNumber() - 1, set->fieldIndex(fieldName_)));
     } catch (const std::exception &) {
         // A failing calculation shows nothing; showing cannot report it.
         return {};

@@ -90,7 +90,8 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         try {
-            return data::heldText(set->valueAt(index.row(), field));
+            const QVariant held = set->valueAt(index.row(), field);
+            return role == Qt::DisplayRole ? data::displayText(held) : data::heldText(held);
         } catch (const std::exception &) {
             // A failing calculation shows an empty cell; painting cannot report it.
             return {};

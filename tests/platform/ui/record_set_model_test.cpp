@@ -159,6 +159,18 @@ TEST(RecordSetModel, ShowsVisibleFieldsUnderTheirLabels)
               Qt::Alignment());
 }
 
+TEST(RecordSetModel, ShowsAmountsInPlainDecimalsAndEditsThemAsHeld)
+{
+    auto set = lineSet(2);
+    DataSource source(set.get());
+    RecordSetModel model(&source);
+    set->edit();
+    set->setValue("AMOUNT", 1e20);
+    set->post();
+    EXPECT_EQ(text(model, 0, 1), "100000000000000000000");
+    EXPECT_EQ(text(model, 0, 1, Qt::EditRole), "1E20");
+}
+
 TEST(RecordSetModel, RenumbersTheRowsAfterADeletedOne)
 {
     auto set = lineSet(3);
