@@ -91,8 +91,11 @@ bool FieldLink::assign(const QVariant &value)
 void FieldLink::assignTypedValue()
 {
     RecordSet *set = recordSet();
-    if (set && typing_ && controlValue_)
-        set->setValue(fieldName_, controlValue_());
+    if (set && typing_ && controlValue_) {
+        const std::optional<QVariant> value = controlValue_();
+        if (value)
+            set->setValue(fieldName_, *value);
+    }
     // Still typing until the value is taken, so a refusal keeps the text
     // for the user to correct.
     stopTyping();
