@@ -34,8 +34,9 @@ class DataLookupCombo : public QComboBox {
     // The list's columns, left to right; other fields of the lookup set stay
     // hidden. Without any, every visible field is listed.
     void setListColumns(const QList<LookupColumn> &columns);
-    // Runs before the list drops down, for instance to open the lookup set;
-    // a failure is reported and the list stays closed.
+    // Runs before the list drops down and before a typed code is looked up,
+    // for instance to open the lookup set; a failure is reported and the
+    // list stays closed or the code is not taken.
     void setBeforeDropDown(std::function<void()> handler) { beforeDropDown_ = std::move(handler); }
 
     void showPopup() override;
