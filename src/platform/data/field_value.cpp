@@ -67,6 +67,53 @@ Converted<qint64> parseInteger(const QString &text)
     return {value, {}};
 }
 
+// A finite, non-zero float as its significant digits (at most 15, correctly
+// rounded, no trailing zeros) and the place of the decimal point: 1500 is
+// "15" with 4 digits before the point, 0.05 is "5" with -1.
+struct Decimal {
+    bool negative = false;
+    QString digits;
+    int point = 0;
+};
+
+Decimal decimalOf(double value)
+{
+    // "d.dddddddddddddde+XX": the 15 significant digits, correctly rounded.
+    QString scientific = QString::number(value, 'e', significantDigits - 1);
+    Decimal decimal;
+    decimal.negative = scientific.startsWith(u'-');
+    if (decimal.negative)
+        scientific.remove(0, 1);
+    const qsizetype e = scientific.indexOf(u'e');
+    decimal.digits = scientific.left(e).remove(u'.');
+    while (decimal.digits.endsWith(u'0'))
+        decimal.digits.chop(1);
+    decimal.point = scientific.mid(e + 1).toInt() + 1;
+    return decimal;
+}
+
+// The digits without sign in plain decimal notation, however large or small.
+QString plainDigits(const Decimal &decimal)
+{
+    const QString &digits = decimal.digits;
+    const int point = decimal.point;
+    if (point <= 0)
+        return QStringLiteral("0.") + QString(-point, u'0') + digits;
+    if (point >= digits.size())
+        return digits + QString(point - digits.size(), u'0');
+    return digits.left(point) + u'.' + digits.mid(point);
+}
+
+// The texts of the floats that have no digits to show.
+QString nonDecimalText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    return QStringLiteral("0");
+}
+
 Converted<qint64> roundToInteger(double value)
 {
     // Rounds half to even, as the suite's integer fields take floats.
@@ -81,39 +128,33 @@ Converted<qint64> roundToInteger(double value)
 
 QString floatText(double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QStringLiteral("0");
-
-    // "d.dddddddddddddde+XX": the 15 significant digits, correctly rounded.
-    QString scientific = QString::number(value, 'e', significantDigits - 1);
-    const bool negative = scientific.startsWith(u'-');
-    if (negative)
-        scientific.remove(0, 1);
-    const qsizetype e = scientific.indexOf(u'e');
-    QString digits = scientific.left(e).remove(u'.');
-    while (digits.endsWith(u'0'))
-        digits.chop(1);
-    // Digits before the decimal point: 1500 has 4, 0.05 has -1.
-    const int point = scientific.mid(e + 1).toInt() + 1;
-
+    if (!std::isfinite(value) || value == 0)
+        return nonDecimalText(value);
+    const Decimal decimal = decimalOf(value);
+    const QString &digits = decimal.digits;
+    const int point = decimal.point;
     QString text;
     if (point > significantDigits || point < -3) {
         text = digits.left(1);
         if (digits.size() > 1)
             text += u'.' + digits.mid(1);
         text += u'E' + QString::number(point - 1);
-    } else if (point <= 0) {
-        text = QStringLiteral("0.") + QString(-point, u'0') + digits;
-    } else if (point >= digits.size()) {
-        text = digits + QString(point - digits.size(), u'0');
     } else {
-        text = digits.left(point) + u'.' + digits.mid(point);
+        text = plainDigits(decimal);
     }
-    return negative ? u'-' + text : text;
+    return decimal.negative ? u'-' + text : text;
+}
+
+QString displayText(const QVariant &held)
+{
+    if (sourceOf(held) != Source::Float)
+        return heldText(held);
+    const double value = held.toDouble();
+    // -0.0 compares equal to 0 and shows as "0".
+    if (!std::isfinite(value) || value == 0)
+        return nonDecimalText(value);
+    const Decimal decimal = decimalOf(value);
+    return decimal.negative ? u'-' + plainDigits(decimal) : plainDigits(decimal);
 }
 
 Converted<QVariant> toFieldKind(FieldKind kind, const QVariant &value)

@@ -29,6 +29,12 @@ Converted<QVariant> toFieldKind(FieldKind kind, const QVariant &value);
 // A held value read as text; null reads as empty text.
 QString heldText(const QVariant &held);
 
+// A held value as views show it: floats in plain decimal notation with no thousands
+// separator and only the decimals the value needs (at most 15 significant digits):
+// 1500 -> "1500", 0.1+0.2 -> "0.3", 0.00001 -> "0.00001", 1e20 -> "100000000000000000000";
+// other values as heldText.
+QString displayText(const QVariant &held);
+
 // A held value read as a float; null reads as 0, text must read as a number.
 Converted<double> heldFloat(const QVariant &held);
 

@@ -5,7 +5,7 @@ namespace redeem::ui {
 DataLineEdit::DataLineEdit(data::DataSource *source, const QString &fieldName, QWidget *parent)
     : QLineEdit(parent), link_(source, fieldName)
 {
-    link_.setControlValue([this] { return QVariant(text()); });
+    link_.setControlValue([this] { return std::optional<QVariant>(text()); });
     connect(&link_, &FieldLink::fieldChanged, this, &DataLineEdit::showField);
     connect(this, &QLineEdit::textEdited, this, [this] { link_.startTyping(); });
     connect(this, &QLineEdit::editingFinished, this, [this] { link_.finishTyping(); });

@@ -3,6 +3,7 @@
 #include "platform/data/field_value.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -26,7 +27,7 @@ DataLookupCombo::DataLookupCombo(data::DataSource *source, const QString &fieldN
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     setView(list_);
 
-    link_.setControlValue([this] { return QVariant(currentText()); });
+    link_.setControlValue([this] { return typedCode(); });
     connect(&link_, &FieldLink::fieldChanged, this, &DataLookupCombo::showField);
     connect(this, &QComboBox::activated, this, &DataLookupCombo::pickRow);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
@@ -34,9 +35,14 @@ DataLookupCombo::DataLookupCombo(data::DataSource *source, const QString &fieldN
             link_.startTyping();
     });
     connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { link_.finishTyping(); });
-    // A reset of the list clears the combo's text; the field is shown again.
+    // A reset of the list clears the combo's text: the field is shown again,
+    // or what the user is typing is put back.
+    connect(lookupModel_, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { typedBeforeReset_ = currentText(); });
     connect(lookupModel_, &QAbstractItemModel::modelReset, this, [this] {
         arrangeColumns();
+        if (link_.isTyping())
+            setEditText(typedBeforeReset_);
         showField();
     });
     arrangeColumns();
@@ -59,6 +65,16 @@ void DataLookupCombo::showPopup()
         list_->selectRow(row);
 }
 
+void DataLookupCombo::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    link_.finishTyping();
+    event->accept();
+}
+
 void DataLookupCombo::showField()
 {
     if (link_.isTyping())
@@ -79,6 +95,25 @@ void DataLookupCombo::pickRow(int row)
         return;
     // A refused key is reported and the field shown again by the link.
     link_.assign(lookup->valueAt(row, lookup->fieldIndex(keyField_)));
+}
+
+std::optional<QVariant> DataLookupCombo::typedCode()
+{
+    const QString typed = currentText();
+    // The list opens its set when it first drops down; a code typed before
+    // that is checked against the same set.
+    if (beforeDropDown_)
+        beforeDropDown_();
+    const data::RecordSet *lookup = lookupModel_->recordSet();
+    const int key = lookup ? lookup->fieldIndex(keyField_) : -1;
+    if (key < 0)
+        return std::nullopt;
+    for (int row = 0; row < lookup->recordCount(); ++row) {
+        const QVariant code = lookup->valueAt(row, key);
+        if (data::displayText(code) == typed)
+            return code;
+    }
+    return std::nullopt;
 }
 
 void DataLookupCombo::arrangeColumns()

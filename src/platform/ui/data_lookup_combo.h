@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QList>
+#include <optional>
 
 class QTableView;
 
@@ -18,8 +19,10 @@ struct LookupColumn {
 
 // A combo box for a field whose values come from a lookup record set. Its
 // list shows chosen columns of that set without titles or grid lines;
-// picking a row assigns the row's key to the field, and a code typed in is
-// assigned as typed. Like DataLineEdit it starts editing by itself.
+// picking a row assigns the row's key to the field. A code typed in is
+// assigned like a picked one when the list holds it; otherwise nothing is
+// assigned and the field is shown again. Like DataLineEdit it starts
+// editing by itself.
 class DataLookupCombo : public QComboBox {
     Q_OBJECT
 
@@ -31,15 +34,24 @@ class DataLookupCombo : public QComboBox {
     // The list's columns, left to right; other fields of the lookup set stay
     // hidden. Without any, every visible field is listed.
     void setListColumns(const QList<LookupColumn> &columns);
-    // Runs before the list drops down, for instance to open the lookup set;
-    // a failure is reported and the list stays closed.
+    // Runs before the list drops down and before a typed code is looked up,
+    // for instance to open the lookup set; a failure is reported and the
+    // list stays closed or the code is not taken.
     void setBeforeDropDown(std::function<void()> handler) { beforeDropDown_ = std::move(handler); }
 
     void showPopup() override;
 
+  protected:
+    // Enter finishes the typing here and goes no further, so it never
+    // reaches a dialog's default button.
+    void keyPressEvent(QKeyEvent *event) override;
+
   private:
     void showField();
     void pickRow(int row);
+    // The key of the lookup record whose code is the typed text; nothing
+    // when the list holds no such code.
+    std::optional<QVariant> typedCode();
     void arrangeColumns();
 
     FieldLink link_;
@@ -50,6 +62,9 @@ class DataLookupCombo : public QComboBox {
     std::function<void()> beforeDropDown_;
     // Set while the field is shown, so that only the user's changes count as typing.
     bool showing_ = false;
+    // What the user had typed when the list was about to be re-read, since
+    // the combo clears its text on a reset of the list.
+    QString typedBeforeReset_;
 };
 
 } // namespace redeem::ui

@@ -5,7 +5,7 @@ namespace redeem::ui {
 DataMemo::DataMemo(data::DataSource *source, const QString &fieldName, QWidget *parent)
     : QPlainTextEdit(parent), link_(source, fieldName)
 {
-    link_.setControlValue([this] { return QVariant(toPlainText()); });
+    link_.setControlValue([this] { return std::optional<QVariant>(toPlainText()); });
     connect(&link_, &FieldLink::fieldChanged, this, &DataMemo::showField);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!showing_)

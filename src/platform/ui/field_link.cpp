@@ -38,7 +38,7 @@ QString FieldLink::text() const
     if (!set || set->fieldIndex(fieldName_) < 0)
         return {};
     try {
-        return data::heldText(set->valueAt(set->recordNumber() - 1, set->fieldIndex(fieldName_)));
+        return data::displayText(set->valueAt(set->recordNumber() - 1, set->fieldIndex(fieldName_)));
     } catch (const std::exception &) {
         // A failing calculation shows nothing; showing cannot report it.
         return {};
@@ -91,8 +91,11 @@ bool FieldLink::assign(const QVariant &value)
 void FieldLink::assignTypedValue()
 {
     RecordSet *set = recordSet();
-    if (set && typing_ && controlValue_)
-        set->setValue(fieldName_, controlValue_());
+    if (set && typing_ && controlValue_) {
+        const std::optional<QVariant> value = controlValue_();
+        if (value)
+            set->setValue(fieldName_, *value);
+    }
     // Still typing until the value is taken, so a refusal keeps the text
     // for the user to correct.
     stopTyping();

@@ -8,13 +8,14 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace redeem::ui {
 
 // Ties one control to one field of the current record behind a data source.
 // It tells the control when to show the field again, puts a browsing set
-// into edit state when the user starts typing, and assigns the typed text
-// when the user leaves the control or, before that, when the set posts.
+// into edit state when the user starts typing, and assigns what the control
+// holds when the user leaves it or, before that, when the set posts.
 class FieldLink : public QObject {
     Q_OBJECT
 
@@ -23,8 +24,9 @@ class FieldLink : public QObject {
     ~FieldLink() override;
 
     void setCommandRunner(CommandRunner runner) { runner_ = runner ? std::move(runner) : runLoggingFailures; }
-    // What the control holds while the user types.
-    void setControlValue(std::function<QVariant()> value) { controlValue_ = std::move(value); }
+    // What the control holds while the user types; std::nullopt when it
+    // holds nothing to assign, so typing stops and the field is shown again.
+    void setControlValue(std::function<std::optional<QVariant>()> value) { controlValue_ = std::move(value); }
 
     const QString &fieldName() const { return fieldName_; }
     data::RecordSet *recordSet() const { return source_ ? source_->recordSet() : nullptr; }
@@ -61,7 +63,7 @@ class FieldLink : public QObject {
     QPointer<data::DataSource> source_;
     QString fieldName_;
     CommandRunner runner_ = runLoggingFailures;
-    std::function<QVariant()> controlValue_;
+    std::function<std::optional<QVariant>()> controlValue_;
     QPointer<data::RecordSet> registeredWith_;
     bool typing_ = false;
 };

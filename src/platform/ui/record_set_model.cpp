@@ -90,7 +90,8 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         try {
-            return data::heldText(set->valueAt(index.row(), field));
+            const QVariant held = set->valueAt(index.row(), field);
+            return role == Qt::DisplayRole ? data::displayText(held) : data::heldText(held);
         } catch (const std::exception &) {
             // A failing calculation shows an empty cell; painting cannot report it.
             return {};
@@ -169,6 +170,15 @@ void RecordSetModel::followCursor(QItemSelectionModel *selection)
         selection->setCurrentIndex(index(currentRow_, 0), QItemSelectionModel::ClearAndSelect);
 }
 
+void RecordSetModel::setColumns(const QStringList &fieldNames)
+{
+    beginResetModel();
+    columnNames_ = fieldNames;
+    takeColumns();
+    endResetModel();
+    syncCurrentRow(true);
+}
+
 void RecordSetModel::takeColumns()
 {
     columns_.clear();
@@ -176,9 +186,20 @@ void RecordSetModel::takeColumns()
     rows_ = set ? set->recordCount() : 0;
     if (!set)
         return;
-    for (int field = 0; field < set->fields().size(); ++field)
-        if (set->fields()[field].visible)
+    if (columnNames_.isEmpty()) {
+        for (int field = 0; field < set->fields().size(); ++field)
+            if (set->fields()[field].visible)
+                columns_.append(field);
+        return;
+    }
+    // Named fields are shown even when hidden by default: the list is the
+    // caller's explicit choice. A field named twice is shown once, so that
+    // a field maps to one column.
+    for (const QString &name : std::as_const(columnNames_)) {
+        const int field = set->fieldIndex(name);
+        if (field >= 0 && !columns_.contains(field))
             columns_.append(field);
+    }
 }
 
 void RecordSetModel::syncCurrentRow(bool force)

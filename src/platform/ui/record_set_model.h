@@ -6,20 +6,26 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 
 class QItemSelectionModel;
 
 namespace redeem::ui {
 
 // The records of the set behind a data source as a table for Qt's views:
-// one column per visible field, titled by its label (its name when it has
-// none), one row per record. Moving the current row moves the set's cursor
+// one column per visible field or per field of a chosen list, titled by its
+// label (its name when it has none), one row per record. Moving the current row moves the set's cursor
 // and edits go through the set, so its validation and states apply.
 class RecordSetModel : public QAbstractTableModel {
     Q_OBJECT
 
   public:
     explicit RecordSetModel(data::DataSource *source, QObject *parent = nullptr);
+
+    // The fields shown, as columns in this order (names matched ignoring case; names the set
+    // lacks are skipped); an empty list shows every visible field in field order. Survives
+    // re-opens of the set; takes effect at once (a model reset).
+    void setColumns(const QStringList &fieldNames);
 
     // Without a runner a failed command is only logged.
     void setCommandRunner(CommandRunner runner) { runner_ = runner ? std::move(runner) : runLoggingFailures; }
@@ -58,6 +64,7 @@ class RecordSetModel : public QAbstractTableModel {
 
     QPointer<data::DataSource> source_;
     CommandRunner runner_ = runLoggingFailures;
+    QStringList columnNames_;
     QList<int> columns_;
     int rows_ = 0;
     int currentRow_ = -1;

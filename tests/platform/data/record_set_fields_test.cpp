@@ -4,8 +4,8 @@
 #include "platform/data/record_set.h"
 #include "platform/data/record_set_error.h"
 
-#include <cmath>
 #include "support/error_text.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -50,6 +50,31 @@ TEST(FloatText, IsTheShortestGeneralFormWithFifteenDigits)
     };
     for (const auto &[value, text] : cases)
         EXPECT_EQ(floatText(value), text) << value;
+}
+
+TEST(DisplayText, ShowsFloatsInPlainDecimalsAndOtherValuesAsHeld)
+{
+    const std::pair<QVariant, const char *> cases[] = {
+        {1500.0, "1500"},
+        {0.1 + 0.2, "0.3"},
+        {0.1 + 0.7, "0.8"},
+        {0.00001, "0.00001"},
+        {1e-20, "0.00000000000000000001"},
+        {1e20, "100000000000000000000"},
+        {123456789012345678.0, "123456789012346000"}, // 15 significant digits
+        {1234567.891, "1234567.891"},
+        {-2.25, "-2.25"},
+        {-0.000012345, "-0.000012345"},
+        {-1e15, "-1000000000000000"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+        {qint64(-42), "-42"},
+        {QString("1E5"), "1E5"},
+        {QVariant(), ""},
+    };
+    for (const auto &[held, text] : cases)
+        EXPECT_EQ(displayText(held), text) << held.toString().toStdString();
 }
 
 TEST(RecordSetFields, ReadEachKindAsTextFloatAndInteger)

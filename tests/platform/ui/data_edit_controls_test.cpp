@@ -194,6 +194,26 @@ TEST_P(BoundControl, FollowsTheSourceToAnotherSet)
     EXPECT_EQ(set->state(), RecordSetState::Browse);
 }
 
+TEST(DataLineEdit, ShowsAnAmountInPlainDecimals)
+{
+    const QList<FieldDef> amounts{field("AMOUNT", FieldKind::Float)};
+    RecordSet set("S", amounts);
+    set.setProvider([amounts](const ProviderCommand &) { return RecordTable{amounts, {{0.00001}}}; });
+    set.open();
+    DataSource source(&set);
+    DataLineEdit edit(&source, "AMOUNT");
+    EXPECT_EQ(edit.text(), "0.00001");
+    set.edit();
+    set.setValue("AMOUNT", -1e20);
+    EXPECT_EQ(edit.text(), "-100000000000000000000");
+
+    edit.selectAll();
+    QTest::keyClicks(&edit, "0.1");
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(set.asFloat("AMOUNT"), 0.1);
+    EXPECT_EQ(edit.text(), "0.1");
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, BoundControl, testing::Values(lineEdit, memo),
                          [](const testing::TestParamInfo<ControlKind> &info) {
                              return std::string(info.param.name);

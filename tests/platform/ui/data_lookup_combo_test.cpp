@@ -4,8 +4,10 @@
 #include "platform/data/record_set_error.h"
 #include "platform/ui/data_lookup_combo.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -44,7 +46,9 @@ class LookupComboTest : public testing::Test {
         header = makeSet("H", {field("ID"), field("DEP_NO")}, {{"1", "D02"}, {"2", "D01"}});
         departments = makeSet("D", {field("DEP_NAME"), field("DEP_NO"), field("DEP_ENAME")},
                               {{"Sales", "D01", "s"}, {"Stores", "D02", "t"}, {"Refused", "X9", "r"}});
-        header->setValidator("DEP_NO", [](RecordSet &s) {
+        validated.clear();
+        header->setValidator("DEP_NO", [this](RecordSet &s) {
+            validated << s.asString("DEP_NO");
             if (s.asString("DEP_NO") == "X9")
                 throw data::RecordSetError(s.name(), "no such department");
         });
@@ -65,6 +69,13 @@ class LookupComboTest : public testing::Test {
     }
 
     QTableView *list() const { return static_cast<QTableView *>(combo->view()); }
+    // Replaces the combo's text by `code` as a user would.
+    void type(const QString &code)
+    {
+        combo->lineEdit()->selectAll();
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(combo->lineEdit(), code);
+    }
 
     std::unique_ptr<RecordSet> header;
     std::unique_ptr<RecordSet> departments;
@@ -72,6 +83,7 @@ class LookupComboTest : public testing::Test {
     std::unique_ptr<DataSource> lookupSource;
     std::unique_ptr<DataLookupCombo> combo;
     QStringList failures;
+    QStringList validated;
 };
 
 TEST_F(LookupComboTest, ShowsTheFieldAndOpensTheListOnItsRow)
@@ -120,14 +132,92 @@ TEST_F(LookupComboTest, PickingARowAssignsItsKey)
     }
 }
 
-TEST_F(LookupComboTest, ACodeTypedInIsAssignedAsTyped)
+TEST_F(LookupComboTest, ACodeTypedInIsAssignedOnlyWhenTheListHoldsIt)
 {
-    combo->lineEdit()->selectAll();
-    QTest::keyClicks(combo->lineEdit(), "D77");
-    EXPECT_EQ(header->state(), RecordSetState::Edit);
+    struct Case {
+        const char *typed;
+        const char *stored;
+        QStringList validated;
+        QStringList failures;
+    };
+    const Case cases[] = {
+        {"D01", "D01", {"D01"}, {}}, {"d01", "D02", {}, {}}, // codes match exactly, letter case included
+        {"D77", "D02", {}, {}},      {"", "D02", {}, {}},    {"X9", "D02", {"X9"}, {"H: no such department"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        type(c.typed);
+        EXPECT_EQ(header->state(), RecordSetState::Edit);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(header->asString("DEP_NO"), c.stored);
+        EXPECT_EQ(combo->currentText(), c.stored);
+        EXPECT_EQ(validated, c.validated);
+        EXPECT_EQ(failures, c.failures);
+        EXPECT_EQ(header->state(), RecordSetState::Edit);
+        EXPECT_EQ(header->changeCount(), 0);
+    }
+}
+
+TEST_F(LookupComboTest, ACodeTypedBeforeTheListWasOpenedIsCheckedAgainstIt)
+{
+    departments->close();
+    combo->setBeforeDropDown([this] {
+        if (!departments->isOpen())
+            departments->open();
+    });
+    type("D01");
+    emit combo->lineEdit()->editingFinished();
+    EXPECT_TRUE(departments->isOpen());
+    EXPECT_EQ(header->asString("DEP_NO"), "D01");
+    EXPECT_EQ(combo->currentText(), "D01");
+    EXPECT_EQ(validated, QStringList{"D01"});
+}
+
+TEST_F(LookupComboTest, ARereadListKeepsWhatIsBeingTyped)
+{
+    type("D0");
+    departments->close();
+    departments->open();
+    EXPECT_EQ(combo->currentText(), "D0");
+    QTest::keyClicks(combo->lineEdit(), "1");
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(header->asString("DEP_NO"), "D77");
-    EXPECT_EQ(header->changeCount(), 0);
+    EXPECT_EQ(header->asString("DEP_NO"), "D01");
+}
+
+TEST_F(LookupComboTest, APostWhileTypingTakesOnlyAHeldCode)
+{
+    const std::pair<const char *, const char *> cases[] = {{"D01", "D01"}, {"D77", "D02"}};
+    for (const auto &[typed, posted] : cases) {
+        SCOPED_TRACE(typed);
+        SetUp();
+        type(typed);
+        header->post();
+        EXPECT_EQ(header->state(), RecordSetState::Browse);
+        EXPECT_EQ(header->asString("DEP_NO"), posted);
+        EXPECT_EQ(combo->currentText(), posted);
+        EXPECT_TRUE(failures.isEmpty());
+    }
+}
+
+TEST_F(LookupComboTest, EnterFinishesTheTypingAndClosesNothing)
+{
+    for (const bool toTheEdit : {true, false}) {
+        SCOPED_TRACE(toTheEdit ? "to the edit" : "to the combo");
+        SetUp();
+        QDialog dialog;
+        QPushButton button("OK", &dialog);
+        button.setDefault(true);
+        QObject::connect(&button, &QPushButton::clicked, &dialog, &QDialog::accept);
+        combo->setParent(&dialog);
+        dialog.show();
+        type("D01");
+        QTest::keyClick(toTheEdit ? static_cast<QWidget *>(combo->lineEdit()) : combo.get(), Qt::Key_Return);
+        EXPECT_EQ(header->asString("DEP_NO"), "D01");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        combo->setParent(nullptr);
+    }
 }
 
 TEST_F(LookupComboTest, TheHookBeforeDroppingDownMayOpenTheListOrKeepItShut)

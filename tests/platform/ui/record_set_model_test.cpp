@@ -5,8 +5,10 @@
 #include "platform/ui/record_set_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
+#include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -157,6 +159,103 @@ TEST(RecordSetModel, ShowsVisibleFieldsUnderTheirLabels)
               Qt::AlignRight);
     EXPECT_EQ(model.data(model.index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
               Qt::Alignment());
+}
+
+TEST(RecordSetModel, ShowsAmountsInPlainDecimalsAndEditsThemAsHeld)
+{
+    auto set = lineSet(2);
+    DataSource source(set.get());
+    RecordSetModel model(&source);
+    set->edit();
+    set->setValue("AMOUNT", 1e20);
+    set->post();
+    EXPECT_EQ(text(model, 0, 1), "100000000000000000000");
+    EXPECT_EQ(text(model, 0, 1, Qt::EditRole), "1E20");
+}
+
+// The fields of a set that takes them from its provider at each open: none while closed.
+std::unique_ptr<RecordSet> setTakingItsFields()
+{
+    auto set = std::make_unique<RecordSet>("P");
+    const QList<FieldDef> columns{field("ID", FieldKind::Text, "編號"), field("AMOUNT", FieldKind::Float),
+                                  field("HIDDEN", FieldKind::Text), field("NOTE", FieldKind::Text, "備忘")};
+    set->setProvider([columns](const ProviderCommand &) {
+        QList<FieldDef> fields = columns;
+        fields[2].visible = false;
+        return RecordTable{fields, {{"A", 0.5, "h", "n"}}};
+    });
+    return set;
+}
+
+QStringList titles(const QAbstractItemModel &model)
+{
+    QStringList result;
+    for (int column = 0; column < model.columnCount(); ++column)
+        result << model.headerData(column, Qt::Horizontal).toString();
+    return result;
+}
+
+TEST(RecordSetModel, ShowsTheChosenColumnsInTheirOrderAcrossReopens)
+{
+    auto set = setTakingItsFields();
+    DataSource source(set.get());
+    RecordSetModel model(&source);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.setColumns({"note", "HIDDEN", "MISSING", "id", "Id"});
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(model.columnCount(), 0);
+
+    for (const char *step : {"open", "reopen"}) {
+        SCOPED_TRACE(step);
+        set->close();
+        set->open();
+        EXPECT_EQ(titles(model), QStringList({"備忘", "HIDDEN", "編號"}));
+        EXPECT_EQ(text(model, 0, 0), "n");
+        EXPECT_EQ(text(model, 0, 2), "A");
+        EXPECT_EQ(model.columnOfField("Id"), 2);
+        EXPECT_EQ(model.columnOfField("AMOUNT"), -1);
+        EXPECT_EQ(model.fieldOfColumn(0), 3);
+    }
+
+    model.setColumns({});
+    EXPECT_EQ(titles(model), QStringList({"編號", "AMOUNT", "備忘"}));
+}
+
+// The column titles and the first row's cells of a grid as a screen reader reads them.
+QStringList readByScreenReader(QTableView &view)
+{
+    // The offscreen platform has no accessibility bridge, so views send no
+    // change notices and Qt's cached interface of the grid would keep cells
+    // from before a reset; a screen reader reads a reset table afresh, as
+    // this reading does.
+    if (QAccessibleInterface *cached = QAccessible::queryAccessibleInterface(&view))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(&view);
+    QAccessibleTableInterface *table = grid ? grid->tableInterface() : nullptr;
+    if (!table)
+        return {"no accessible table"};
+    QStringList read;
+    for (int column = 0; column < table->columnCount(); ++column)
+        read << table->columnDescription(column) + ": " + table->cellAt(0, column)->text(QAccessible::Name);
+    return read;
+}
+
+TEST(RecordSetModel, AScreenReaderReadsTheChosenColumnsInTheirOrder)
+{
+    auto set = setTakingItsFields();
+    set->open();
+    DataSource source(set.get());
+    RecordSetModel model(&source);
+    QTableView view;
+    view.setModel(&model);
+    view.show();
+    EXPECT_EQ(readByScreenReader(view), QStringList({"編號: A", "AMOUNT: 0.5", "備忘: n"}));
+
+    model.setColumns({"NOTE", "ID"});
+    EXPECT_EQ(readByScreenReader(view), QStringList({"備忘: n", "編號: A"}));
+    set->close();
+    set->open();
+    EXPECT_EQ(readByScreenReader(view), QStringList({"備忘: n", "編號: A"}));
 }
 
 TEST(RecordSetModel, RenumbersTheRowsAfterADeletedOne)
