@@ -1,8 +1,8 @@
 #include "dialogs/tformgetdate.h"
 
 #include "dialogs/month_calendar.h"
-#include "dialogs/regional_date.h"
 #include "framework/skin.h"
+#include "platform/text/date_text.h"
 
 #include <QBoxLayout>
 #include <QPointer>
@@ -77,7 +77,7 @@ bool TFormGetDate::RunModal()
 
 QString TFormGetDate::DateText(const QString &format) const
 {
-    return formatDateText(bsSkinMonthCalendar1->currentDate(), format, regionalDateSeparator(locale()));
+    return text::formatDate(bsSkinMonthCalendar1->currentDate(), format, locale());
 }
 
 void TFormGetDate::showEvent(QShowEvent *event)

@@ -28,7 +28,7 @@ class TFormGetDate : public QDialog {
     // returns to the event loop.
     bool RunModal();
     // The current date written after `format` ("YYYY", "MM", "DD", and "/"
-    // for the date separator of the dialog's locale; see regional_date.h).
+    // for the date separator of the dialog's locale; see platform/text/date_text.h).
     // The dialog's locale is the user's unless set with setLocale().
     QString DateText(const QString &format) const;
 

@@ -1,30 +1,42 @@
 #include "platform/text/date_text.h"
 
-#include <QLocale>
 #include <QStringList>
+
+#include <algorithm>
+#include <iterator>
 
 namespace redeem::text {
 
-QChar dateSeparator()
+QChar dateSeparator(const QLocale &locale)
 {
-    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == u'\'')
-            quoted = !quoted;
-        else if (!quoted && !c.isLetter() && !c.isSpace())
+    for (const QChar c : locale.dateFormat(QLocale::ShortFormat)) {
+        if (!c.isLetterOrNumber() && !c.isSpace() && c != u'\'')
             return c;
     }
     return u'/';
 }
 
-QString formatDate(const QDate &date, const QString &format)
+QString formatDate(const QDate &date, const QString &format, const QLocale &locale)
 {
-    QString text = format;
-    text.replace(u'/', dateSeparator());
-    text.replace(QStringLiteral("YYYY"), QStringLiteral("%1").arg(date.year(), 4, 10, QChar(u'0')));
-    text.replace(QStringLiteral("MM"), QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0')));
-    text.replace(QStringLiteral("DD"), QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0')));
+    const struct {
+        QLatin1String token;
+        QString value;
+    } parts[] = {{QLatin1String("YYYY"), QStringLiteral("%1").arg(date.year(), 4, 10, QChar(u'0'))},
+                 {QLatin1String("MM"), QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0'))},
+                 {QLatin1String("DD"), QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0'))},
+                 {QLatin1String("/"), QString(dateSeparator(locale))}};
+    QString text;
+    for (qsizetype at = 0; at < format.size();) {
+        const auto part = std::find_if(std::begin(parts), std::end(parts), [&](const auto &p) {
+            return QStringView(format).mid(at).startsWith(p.token);
+        });
+        if (part == std::end(parts)) {
+            text += format.at(at++);
+        } else {
+            text += part->value;
+            at += part->token.size();
+        }
+    }
     return text;
 }
 
