@@ -1,5 +1,6 @@
 #include "cashing/redeem_content.h"
 
+#include "cashing/line_grid_model.h"
 #include "platform/ui/data_line_edit.h"
 #include "platform/ui/data_lookup_combo.h"
 #include "platform/ui/data_memo.h"
@@ -80,7 +81,6 @@ void buildHeader(RedeemContent &c, data::DataSource *header, data::DataSource *a
     QWidget *p = c.headerPanel;
     c.MaskEdit1 =
         place(new QLineEdit(p), "MaskEdit1", {78, 4, 99, 21}, label(p, "兌現日期", {11, 8, 62, 13}));
-    c.MaskEdit1->setInputMask(QStringLiteral("0000/99/99;_"));
     c.SpeedButton3 = flatButton(p, "SpeedButton3", "", {179, 4, 23, 22});
     c.SpeedButton3->setAccessibleName(QStringLiteral("日期"));
     c.SpeedButton3->setIcon(c.SpeedButton3->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -107,32 +107,23 @@ void buildHeader(RedeemContent &c, data::DataSource *header, data::DataSource *a
         combo->link().setCommandRunner(runner);
 }
 
-void arrangeLineColumns(QTableView *grid, ui::RecordSetModel *model)
+// The grid's columns, left to right, and their widths; a width of 0 keeps
+// the column's default.
+const std::pair<const char *, int> lineColumns[] = {
+    {"RECID", 29},  {"CHECKED", 38}, {"CHK_ID", 115}, {"PROVIDER_NAME", 211}, {"EXPDATE", 0},
+    {"ADVDATE", 0}, {"AMOUNT", 0},   {"CURRAMT", 0},  {"REMARK", 0},
+};
+
+void sizeLineColumns(QTableView *grid)
 {
-    // The grid shows these columns, in this order, with these widths; a
-    // width of 0 keeps the column's default.
-    const std::pair<const char *, int> shown[] = {
-        {"RECID", 29},  {"CHECKED", 38}, {"CHK_ID", 115}, {"PROVIDER_NAME", 211}, {"EXPDATE", 0},
-        {"ADVDATE", 0}, {"AMOUNT", 0},   {"CURRAMT", 0},  {"REMARK", 0},
-    };
-    QHeaderView *columns = grid->horizontalHeader();
-    for (int column = 0; column < model->columnCount(); ++column)
-        grid->setColumnHidden(column, true);
-    int visual = 0;
-    for (const auto &[field, width] : shown) {
-        const int column = model->columnOfField(QString::fromLatin1(field));
-        if (column < 0)
-            continue;
-        grid->setColumnHidden(column, false);
-        columns->moveSection(columns->visualIndex(column), visual++);
-        if (width > 0)
-            grid->setColumnWidth(column, width);
-    }
+    for (int column = 0; column < int(std::size(lineColumns)); ++column)
+        if (lineColumns[column].second > 0)
+            grid->setColumnWidth(column, lineColumns[column].second);
 }
 
 void buildLineGrid(RedeemContent &c, data::DataSource *lines, const ui::CommandRunner &runner)
 {
-    c.lineModel = new ui::RecordSetModel(lines, c.linePanel);
+    c.lineModel = new LineGridModel(lines, c.linePanel);
     c.lineModel->setCommandRunner(runner);
     c.bsSkinDBGrid1 = new QTableView(c.linePanel);
     c.bsSkinDBGrid1->setObjectName(QStringLiteral("bsSkinDBGrid1"));
@@ -144,12 +135,24 @@ void buildLineGrid(RedeemContent &c, data::DataSource *lines, const ui::CommandR
     c.bsSkinDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     c.bsSkinDBGrid1->verticalHeader()->setDefaultSectionSize(20);
     c.bsSkinDBGrid1->verticalHeader()->setFixedWidth(22);
+    // Titles in the suite's sans-serif at 11 pixels (Liberation Sans, metric
+    // twin of the Windows sans-serif fonts, where "MS Sans Serif" is missing).
+    QFont titles;
+    titles.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                        QStringLiteral("DejaVu Sans"), QStringLiteral("AR PL UMing TW")});
+    titles.setPixelSize(11);
+    c.bsSkinDBGrid1->horizontalHeader()->setFont(titles);
+    c.bsSkinDBGrid1->setStyleSheet(QStringLiteral("QTableView { gridline-color: palette(window-text); }"));
     c.lineModel->followCursor(c.bsSkinDBGrid1->selectionModel());
 
-    // A reload resets the view's sections, so the columns are arranged again.
+    QStringList fields;
+    for (const auto &[field, width] : lineColumns)
+        fields << QString::fromLatin1(field);
+    c.lineModel->setColumns(fields);
+    // A reload resets the view's sections, so the widths are set again.
     QObject::connect(c.lineModel, &QAbstractItemModel::modelReset, c.bsSkinDBGrid1,
-                     [grid = c.bsSkinDBGrid1, model = c.lineModel] { arrangeLineColumns(grid, model); });
-    arrangeLineColumns(c.bsSkinDBGrid1, c.lineModel);
+                     [grid = c.bsSkinDBGrid1] { sizeLineColumns(grid); });
+    sizeLineColumns(c.bsSkinDBGrid1);
 }
 
 void buildFooter(RedeemContent &c, data::DataSource *header, const ui::CommandRunner &runner)

@@ -18,10 +18,11 @@ class DataSource;
 namespace redeem::ui {
 class DataLookupCombo;
 class DataMemo;
-class RecordSetModel;
 } // namespace redeem::ui
 
 namespace redeem::cashing {
+
+class LineGridModel;
 
 // The controls of the cashing window's content area: the header panel with
 // the date, number, account and department, the line grid, and the footer
@@ -43,7 +44,7 @@ struct RedeemContent {
     QLineEdit *Edit1 = nullptr;
 
     QTableView *bsSkinDBGrid1 = nullptr;
-    ui::RecordSetModel *lineModel = nullptr;
+    LineGridModel *lineModel = nullptr;
 
     ui::DataMemo *DBMemo1 = nullptr;
     QCheckBox *CheckBox1 = nullptr;

@@ -26,7 +26,9 @@ TFormRedeem::TFormRedeem(RedeemEnvironment environment)
     DataSource2 = new data::DataSource(&recordSets_->CDS_RedeemSub(), this);
     accountSource_ = new data::DataSource(&recordSets_->CDS_BankAccount(), this);
     departmentSource_ = new data::DataSource(&recordSets_->CDS_AccDep(), this);
+    entry_ = std::make_unique<DocumentEntry>(*recordSets_, *connection1_, env_.signIn);
     buildContent();
+    connectEntry();
     recordSets_->open();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cashing/document_entry.h"
 #include "cashing/document_record_sets.h"
 #include "cashing/redeem_content.h"
 #include "cashing/redeem_environment.h"
@@ -9,6 +10,8 @@
 #include <memory>
 
 class QCheckBox;
+class QKeyEvent;
+class QModelIndex;
 
 namespace redeem::sql {
 class Connection;
@@ -30,6 +33,7 @@ class TFormRedeem : public framework::TFormBaseData {
     ~TFormRedeem() override;
 
     DocumentRecordSets &recordSets() { return *recordSets_; }
+    DocumentEntry &entry() { return *entry_; }
     sql::Connection &SQLConnection1() { return *connection1_; }
     // The connection of the explicit transactions, connected on first use.
     sql::Connection &SQLConnection2();
@@ -43,6 +47,8 @@ class TFormRedeem : public framework::TFormBaseData {
   protected:
     void FormCreate() override;
     void FormClose() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
   private:
     void registerWindow();
@@ -52,14 +58,34 @@ class TFormRedeem : public framework::TFormBaseData {
     void wwDBLookupCombo1BeforeDropDown();
     void wwDBLookupCombo3BeforeDropDown();
 
+    // Document entry (tformredeem_entry.cpp).
+    void connectEntry();
+    void scheduleHeaderDisplay();
+    void DataSource1DataChange();
+    void FormKeyDown(QKeyEvent *event);
+    void MaskEdit1Exit();
+    void refuseMaskEdit1Exit(const QString &warning);
+    void SpeedButton3Click();
+    void bsSkinDBGrid1CellClick(const QModelIndex &index);
+    void bsSkinDBGrid1KeyDown(QKeyEvent *event);
+    void bsSkinDBGrid1KeyPress(QKeyEvent *event);
+    // The date box's text with every unfilled place read as a blank.
+    QString maskEdit1Text() const;
+    void setMaskEdit1Text(const QString &text);
+    void blankMaskEdit1Place();
+
     RedeemEnvironment env_;
     std::unique_ptr<sql::Connection> connection1_;
     std::unique_ptr<sql::Connection> connection2_;
     std::unique_ptr<DocumentRecordSets> recordSets_;
+    std::unique_ptr<DocumentEntry> entry_;
     data::DataSource *DataSource2 = nullptr;
     data::DataSource *accountSource_ = nullptr;
     data::DataSource *departmentSource_ = nullptr;
     RedeemContent content_;
+    bool headerDisplayPending_ = false;
+    // The date box's text when it took the focus, for Escape to restore.
+    QString maskEdit1TextOnEntry_;
 };
 
 } // namespace redeem::cashing

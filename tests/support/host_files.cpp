@@ -39,10 +39,10 @@ void writeSignedInUser(const QString &hostDirectory, const QString &userId, cons
         .writeString(section, QStringLiteral("USERID"), userId);
 }
 
-void writePicture(const QString &hostDirectory, const QString &fileName, QSize size)
+void writePicture(const QString &hostDirectory, const QString &fileName, QSize size, const QColor &colour)
 {
     QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
+    picture.fill(colour);
     if (!picture.save(hostDirectory + fileName, "BMP"))
         throw Error(QStringLiteral("Cannot write the picture %1%2").arg(hostDirectory, fileName));
 }

@@ -2,6 +2,7 @@
 // The files of a host directory as a host writes them, one writer per file,
 // so that a test can lay out a working directory and then break one file.
 
+#include <QColor>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -25,7 +26,8 @@ void writeSignedInUser(const QString &hostDirectory, const QString &userId,
                        const QString &section = QStringLiteral("privite"));
 
 // A bitmap of one colour named `fileName` in the host directory.
-void writePicture(const QString &hostDirectory, const QString &fileName, QSize size = QSize(16, 16));
+void writePicture(const QString &hostDirectory, const QString &fileName, QSize size = QSize(16, 16),
+                  const QColor &colour = Qt::darkGreen);
 
 // "dbxconnections.ini" naming the embedded database `databasePath` as
 // definition `name`, for user SYSDBA.

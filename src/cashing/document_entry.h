@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+namespace redeem::sql {
+class Connection;
+}
+namespace redeem::hostfiles {
+struct SignInValues;
+}
+
+namespace redeem::cashing {
+
+class DocumentRecordSets;
+
+// The clerk's side of a cashing document, apart from any widget: the
+// defaults of a new document and a new line, the selection of the account's
+// open notes when an account is assigned, ticking, and the header totals.
+// It installs its handlers on the document's record sets; the window only
+// binds controls to them.
+class DocumentEntry {
+  public:
+    using Clock = std::function<QDateTime()>;
+
+    DocumentEntry(DocumentRecordSets &sets, sql::Connection &connection,
+                  const hostfiles::SignInValues &signIn, Clock clock = &QDateTime::currentDateTime);
+    DocumentEntry(const DocumentEntry &) = delete;
+    DocumentEntry &operator=(const DocumentEntry &) = delete;
+
+    // Told the cashing date of a new document, for the date box.
+    void setCashingDateShown(std::function<void(const QString &)> shown)
+    {
+        cashingDateShown_ = std::move(shown);
+    }
+
+    // Flips the current line between ticked and unticked and posts it; the
+    // totals follow. Does nothing while the document has no line.
+    void toggleTick();
+    // The three header totals worked out afresh from every line in line
+    // order; the header enters edit state for them. Nothing changes while
+    // the document has no line.
+    void RecalcTotals();
+
+    // The name of an accounting department; empty when none matches.
+    QString departmentName(const QString &depNo);
+
+  private:
+    void CDS_RedeemMasterNewRecord();
+    void CDS_RedeemSubNewRecord();
+    void CDS_RedeemMasterACNT_IDValidate();
+    void CDS_RedeemSubAfterPost();
+
+    DocumentRecordSets &sets_;
+    sql::Connection &connection_;
+    const hostfiles::SignInValues &signIn_;
+    Clock clock_;
+    std::function<void(const QString &)> cashingDateShown_;
+    // While a selection appends its lines the totals wait for its end, so
+    // that n lines cost one walk instead of n.
+    bool selecting_ = false;
+};
+
+} // namespace redeem::cashing

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/ui/record_set_model.h"
+
+namespace redeem::cashing {
+
+// The document's lines as the line grid shows them. The tick column's text
+// ("T" or "F") lies hidden under its pictures, so the model also tells
+// screen readers whether a line is ticked.
+class LineGridModel : public ui::RecordSetModel {
+    Q_OBJECT
+
+  public:
+    static constexpr const char *tickField = "CHECKED";
+
+    explicit LineGridModel(data::DataSource *source, QObject *parent = nullptr);
+
+    // Whether `column` shows the field named exactly "CHECKED".
+    bool isTickColumn(int column) const;
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+};
+
+} // namespace redeem::cashing
