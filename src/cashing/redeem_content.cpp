@@ -82,7 +82,7 @@ void buildHeader(RedeemContent &c, data::DataSource *header, data::DataSource *a
     c.MaskEdit1 =
         place(new QLineEdit(p), "MaskEdit1", {78, 4, 99, 21}, label(p, "兌現日期", {11, 8, 62, 13}));
     c.SpeedButton3 = flatButton(p, "SpeedButton3", "", {179, 4, 23, 22});
-    c.SpeedButton3->setAccessibleName(QStringLiteral("日期"));
+    c.SpeedButton3->setAccessibleName(QStringLiteral("日期選擇"));
     c.SpeedButton3->setIcon(c.SpeedButton3->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     c.DBEdit1 = readOnlyEdit(p, header, "MASTERBILLID", "DBEdit1", {284, 4, 121, 21},
                              label(p, "兌現單號", {217, 8, 63, 13}), runner);

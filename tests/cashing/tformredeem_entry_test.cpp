@@ -3,6 +3,7 @@
 // totals following, the date box, the header display, and what a screen
 // reader reads of the grid.
 
+#include "dialogs/tformgetdate.h"
 #include "redeem_window_fixture.h"
 
 #include <QAccessible>
@@ -280,6 +281,46 @@ TEST_F(RedeemEntry, TheDateBoxTakesDatesOnlyWhileTheDocumentIsEdited)
     EXPECT_EQ(boxes.warnings, QStringList({QStringLiteral("請先進入修改狀態..!")}));
     EXPECT_EQ(QApplication::focusWidget(), dateBox);
     EXPECT_EQ(master(*window).state(), data::RecordSetState::Browse);
+}
+
+TEST_F(RedeemEntry, TheDateButtonPicksTheCashingDateWhileTheDocumentIsEdited)
+{
+    execute(QStringLiteral("insert into REDEEM_MASTER (MASTERBILLID, BILL_DATE) values "
+                           "('202612010001', '2026/12/01')"));
+    auto window = showWindow();
+    auto *button = control<QToolButton>(*window, "SpeedButton3");
+    int pickersShown = 0;
+    // Answers the picker once it is up: Enter accepts the day it frames,
+    // Escape closes it without a date.
+    auto answerWith = [&pickersShown](Qt::Key key) {
+        QTimer::singleShot(0, [&pickersShown, key] {
+            dialogs::TFormGetDate *picker = dialogs::TFormGetDate::Instance();
+            ASSERT_NE(picker, nullptr);
+            ++pickersShown;
+            QTest::keyClick(picker->focusWidget() ? picker->focusWidget() : picker, key);
+        });
+    };
+
+    button->click();
+    settle();
+    EXPECT_EQ(pickersShown, 0) << "a browsed document opens no picker";
+
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    settle();
+    answerWith(Qt::Key_Escape);
+    button->click();
+    settle();
+    EXPECT_EQ(pickersShown, 1);
+    EXPECT_EQ(master(*window).asString(QStringLiteral("BILL_DATE")),
+              QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+
+    answerWith(Qt::Key_Return);
+    button->click();
+    settle();
+    EXPECT_EQ(pickersShown, 2);
+    EXPECT_EQ(master(*window).asString(QStringLiteral("BILL_DATE")), QStringLiteral("2005/02/26"));
+    EXPECT_EQ(text(*window, "MaskEdit1"), QStringLiteral("2005/02/26"));
+    EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(u'\n').toStdString();
 }
 
 TEST_F(RedeemEntry, TheHeaderShowsTheDepartmentNameAndTheDocumentsVoucher)
