@@ -69,6 +69,7 @@ class TFormRedeem : public framework::TFormBaseData {
     void bsSkinDBGrid1CellClick(const QModelIndex &index);
     void bsSkinDBGrid1KeyDown(QKeyEvent *event);
     void bsSkinDBGrid1KeyPress(QKeyEvent *event);
+    void deleteCurrentLine();
     // The date box's text with every unfilled place read as a blank.
     QString maskEdit1Text() const;
     void setMaskEdit1Text(const QString &text);

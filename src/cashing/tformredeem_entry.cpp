@@ -130,6 +130,10 @@ bool TFormRedeem::eventFilter(QObject *watched, QEvent *event)
             // The grid has no in-place editor: Space does nothing else.
             return true;
         }
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+            runCommand([this] { deleteCurrentLine(); });
+            return true;
+        }
         return false;
     }
     if (watched == dateBox && event->type() == QEvent::FocusIn)
@@ -250,6 +254,17 @@ void TFormRedeem::bsSkinDBGrid1KeyDown(QKeyEvent *event)
     if (event->key() == Qt::Key_Space &&
         content_.lineModel->isTickColumn(current.isValid() ? current.column() : -1))
         entry_->toggleTick();
+}
+
+void TFormRedeem::deleteCurrentLine()
+{
+    // The grid's own delete, after its confirmation: the line leaves the
+    // working copy only, and the totals wait for the next tick.
+    data::RecordSet &lines = recordSets_->CDS_RedeemSub();
+    if (!lines.isOpen() || lines.isEmpty())
+        return;
+    if (boxes().confirm(this, QStringLiteral("Delete record?")) == ui::ResultYes)
+        lines.deleteRecord();
 }
 
 void TFormRedeem::bsSkinDBGrid1KeyPress(QKeyEvent *)

@@ -182,6 +182,31 @@ TEST_F(RedeemEntry, ClicksTickOnlyInTheTickColumn)
     EXPECT_EQ(totals(*window), QStringList({"0", "0", "0"}));
 }
 
+TEST_F(RedeemEntry, CtrlDeleteRemovesALineAfterConfirmationAndLeavesTheTotals)
+{
+    auto window = showWindow();
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    master(*window).setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+    settle();
+    clickCell(*window, cell(*window, 1, QStringLiteral("兌現")));
+    auto *grid = control<QTableView>(*window, "bsSkinDBGrid1");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+
+    boxes.answers = {ui::ResultNo};
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(grid->model()->rowCount(), 2) << "No keeps the line";
+
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(boxes.questions, QStringList({"Delete record?", "Delete record?"}));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(cell(*window, 0, QStringLiteral("票據編號")).data().toString(), QStringLiteral("11"));
+    EXPECT_EQ(totals(*window), QStringList({"1", "300", "9000"})) << "the totals wait for the next tick";
+    clickCell(*window, cell(*window, 0, QStringLiteral("兌現")));
+    EXPECT_EQ(totals(*window), QStringList({"1", "1200.5", "1200.5"}));
+}
+
 TEST_F(RedeemEntry, TheTickCellShowsItsPicturesAndTellsScreenReadersItsState)
 {
     // Distinct pictures, the ticked one smaller than the cell.
