@@ -244,6 +244,47 @@ TEST_F(RedeemEntry, TheTickCellShowsItsPicturesAndTellsScreenReadersItsState)
                                    "本幣金額", "備忘錄"}));
 }
 
+TEST_F(RedeemEntry, AScreenReaderReadsTheHeaderAndTheTotalsByTheirLabels)
+{
+    auto window = showWindow();
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    master(*window).setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+    settle();
+    clickCell(*window, cell(*window, 0, QStringLiteral("兌現")));
+
+    const struct {
+        const char *control;
+        const char *name;
+        QString value;
+    } cases[] = {
+        {"MaskEdit1", "兌現日期", QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))},
+        {"DBEdit1", "兌現單號",
+         QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("xxxx")},
+        {"DBEdit2", "製 單", QStringLiteral("U001")},
+        {"DBEdit3", "兌現帳號", QStringLiteral("001-22")},
+        {"DBEdit5", "銀行名稱", QStringLiteral("台灣銀行")},
+        {"DBEdit6", "張數合計", QStringLiteral("1")},
+        {"DBEdit7", "票面合計", QStringLiteral("1200.5")},
+        {"DBEdit8", "金額合計", QStringLiteral("1200.5")},
+    };
+    for (const auto &c : cases) {
+        QAccessibleInterface *read =
+            QAccessible::queryAccessibleInterface(control<QWidget>(*window, c.control));
+        ASSERT_NE(read, nullptr) << c.control;
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromUtf8(c.name)) << c.control;
+        EXPECT_EQ(read->text(QAccessible::Value), c.value) << c.control;
+    }
+    QAccessibleInterface *account =
+        QAccessible::queryAccessibleInterface(control<QWidget>(*window, "wwDBLookupCombo1"));
+    ASSERT_NE(account, nullptr);
+    // On Linux a combo box's name is its text; the label reaches a screen
+    // reader as the combo's "labelled by" relation.
+    QStringList labels;
+    for (const auto &[label, relation] : account->relations(QAccessible::Label))
+        labels << label->text(QAccessible::Name);
+    EXPECT_EQ(labels, QStringList({"兌現帳戶"}));
+}
+
 TEST_F(RedeemEntry, TheDateBoxTakesDatesOnlyWhileTheDocumentIsEdited)
 {
     execute(QStringLiteral("insert into REDEEM_MASTER (MASTERBILLID, BILL_DATE) values "
