@@ -28,7 +28,8 @@ const char *const copiedIntlFiles[] = {"libfbintl.so", "fbintl.conf"};
 QString packageRoot()
 {
     Dl_info library{};
-    if (::dladdr(reinterpret_cast<void *>(&Firebird::fb_get_master_interface), &library) == 0 || !library.dli_fname)
+    if (::dladdr(reinterpret_cast<void *>(&Firebird::fb_get_master_interface), &library) == 0 ||
+        !library.dli_fname)
         throw Error(QStringLiteral("Cannot tell where the Firebird client library is installed."));
     const QString libraryFile = QFileInfo(QFile::decodeName(library.dli_fname)).canonicalFilePath();
     const QString root = QFileInfo(libraryFile).path() + QStringLiteral("/firebird/3.0");
