@@ -3,6 +3,7 @@
 #include "messages.h"
 #include "platform/error.h"
 #include "platform/os/host_directory.h"
+#include "platform/sql/embedded_engine.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +76,9 @@ int runDemo(const QString &directory)
     // Running the copy there makes the demo directory the host directory.
     const QByteArray program = QFile::encodeName(absolute + u'/' + hostProgramName);
     char *const argv[] = {const_cast<char *>(program.constData()), nullptr};
+    // The engine that made the demo database must not outlive itself in the
+    // lock directory under this process id, which exec keeps.
+    sql::shutdownFirebird();
     std::fflush(nullptr);
     execv(program.constData(), argv);
     complain(QStringLiteral("cannot run %1: %2").arg(QFile::decodeName(program), qt_error_string(errno)));

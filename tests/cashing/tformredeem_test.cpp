@@ -42,7 +42,7 @@ TEST_F(TFormRedeemTest, BuildingFailsWithAnErrorWhenTheDocumentsCannotBeRead)
         QString named; // part of the error's text
     };
     sql::ConnectionParams missing = database.params();
-    missing.database = hostDirectory + QStringLiteral("missing.fdb");
+    missing.database = testsupport::embeddedTestDirectory() + QStringLiteral("/missing.fdb");
     const Case cases[] = {
         {"no database file", missing, QStringLiteral("missing.fdb")},
         {"database without the module's tables", withoutTables.params(), QStringLiteral("REDEEM_MASTER")},

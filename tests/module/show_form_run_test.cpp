@@ -3,7 +3,6 @@
 // cannot reach.
 
 #include "module_host.h"
-#include "platform/sql/database_files.h"
 #include "support/host_files.h"
 
 #include <QFile>
@@ -98,6 +97,7 @@ TEST(ShowForm, APlainCHostCallsItThreeTimesAndUnloadsTheModule)
 
 TEST(ShowForm, ADatabaseItCannotReachIsReportedAndItReturnsZero)
 {
+    const testsupport::ThrowawayDatabase bare;
     struct Case {
         const char *name;
         std::function<void(const ModuleHost &)> breakDefinition;
@@ -121,12 +121,8 @@ TEST(ShowForm, ADatabaseItCannotReachIsReportedAndItReturnsZero)
          },
          QStringLiteral("missing.fdb")},
         {"database without the module's tables",
-         [](const ModuleHost &host) {
-             sql::ConnectionParams bare;
-             bare.database = host.directory() + QStringLiteral("bare.fdb");
-             bare.user = QStringLiteral("SYSDBA");
-             sql::createDatabase(bare, QStringLiteral("NONE"), sql::PageWrites::Buffered);
-             writeConnectionDefinition(host.directory(), bare.database);
+         [&bare](const ModuleHost &host) {
+             writeConnectionDefinition(host.directory(), bare.params().database);
          },
          QStringLiteral("REDEEM_MASTER")},
     };

@@ -5,6 +5,8 @@
 #include "platform/sql/database_files.h"
 #include "platform/sql/script.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUuid>
 
 namespace redeem::testsupport {
@@ -14,7 +16,28 @@ const char *const serverHint = "the private Firebird server is not set up: run "
                                "scripts/firebird-test-server.sh start DIR and source DIR/env "
                                "(REDEEM_TEST_SERVER_HOST, _PORT, _DIR, _PASSWORD)";
 
+// A process runs the embedded engine for the databases of one directory: all
+// of a test's throwaway databases lie in this one, removed when the test
+// program ends.
+const QTemporaryDir &embeddedDirectory()
+{
+    static const QTemporaryDir directory;
+    if (!directory.isValid())
+        throw Error(QStringLiteral("No temporary directory: %1").arg(directory.errorString()));
+    return directory;
+}
+
+QString uniqueFileName()
+{
+    return QStringLiteral("test-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128));
+}
+
 } // namespace
+
+QString embeddedTestDirectory()
+{
+    return embeddedDirectory().path();
+}
 
 sql::ConnectionParams TestServer::params(const QString &fileName) const
 {
@@ -48,26 +71,24 @@ void PrivateServerTest::SetUp()
 }
 
 ThrowawayDatabase::ThrowawayDatabase(const QString &defaultCharset)
-    : directory_(std::make_unique<QTemporaryDir>())
 {
-    if (!directory_->isValid())
-        throw Error(QStringLiteral("No temporary directory: %1").arg(directory_->errorString()));
-    params_.database = directory_->filePath(QStringLiteral("test.fdb"));
+    params_.database = embeddedDirectory().filePath(uniqueFileName());
     params_.user = QStringLiteral("SYSDBA");
     sql::createDatabase(params_, defaultCharset, sql::PageWrites::Buffered);
 }
 
 ThrowawayDatabase::ThrowawayDatabase(const TestServer &server, const QString &defaultCharset)
-    : params_(server.params(QStringLiteral("test-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128)))),
-      onServer_(true)
+    : params_(server.params(uniqueFileName())), onServer_(true)
 {
     sql::createDatabase(params_, defaultCharset, sql::PageWrites::Buffered);
 }
 
 ThrowawayDatabase::~ThrowawayDatabase()
 {
-    if (!onServer_)
+    if (!onServer_) {
+        QFile::remove(params_.database);
         return;
+    }
     try {
         sql::dropDatabase(params_);
     } catch (const Error &error) {

@@ -6,10 +6,8 @@
 #include "platform/sql/connection_params.h"
 
 #include <QString>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 
 namespace redeem::testsupport {
@@ -26,6 +24,11 @@ struct TestServer {
     // file `fileName` in the server's directory.
     sql::ConnectionParams params(const QString &fileName) const;
 };
+
+// Where ThrowawayDatabase puts embedded databases: a test that makes one of
+// its own beside them puts it here, since a process opens embedded databases
+// of one directory only.
+QString embeddedTestDirectory();
 
 // The private server's coordinates; none when the environment lacks any.
 std::optional<TestServer> testServerFromEnvironment();
@@ -45,7 +48,7 @@ class PrivateServerTest : public ::testing::Test {
 // columns default to `defaultCharset`; connections use BIG_5.
 class ThrowawayDatabase {
   public:
-    // An embedded database in a fresh temporary directory.
+    // An embedded database in embeddedTestDirectory().
     explicit ThrowawayDatabase(const QString &defaultCharset = QStringLiteral("NONE"));
     // A database in the private server's directory, reached through it.
     explicit ThrowawayDatabase(const TestServer &server,
@@ -60,7 +63,6 @@ class ThrowawayDatabase {
     void runScript(const QString &script) const;
 
   private:
-    std::unique_ptr<QTemporaryDir> directory_;
     sql::ConnectionParams params_;
     bool onServer_ = false;
 };

@@ -1,8 +1,9 @@
 #include "admin/admin_commands.h"
 #include "platform/sql/connection.h"
+#include "support/firebird_fixture.h"
 
 #include <QFile>
-#include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace redeem;
@@ -25,6 +26,14 @@ qint64 rowsOf(sql::Connection &connection, const char *table)
         .toLongLong();
 }
 
+// Beside the test's other embedded databases: a process opens embedded
+// databases of one directory only.
+QString newDatabasePath()
+{
+    return testsupport::embeddedTestDirectory() +
+           QStringLiteral("/erp-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128));
+}
+
 } // namespace
 
 TEST(CreateDatabase, MakesTheModuleTablesEmptyOrWithTheDemoData)
@@ -37,8 +46,7 @@ TEST(CreateDatabase, MakesTheModuleTablesEmptyOrWithTheDemoData)
     const Case cases[] = {{"tables only", {}, false}, {"demo data", {"--demo-data"}, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("erp.fdb"));
+        const QString path = newDatabasePath();
         QString err;
         ASSERT_EQ(runAdmin(QStringList{"create-database", path} + c.options, err), 0) << err.toStdString();
 
@@ -55,8 +63,7 @@ TEST(CreateDatabase, MakesTheModuleTablesEmptyOrWithTheDemoData)
 
 TEST(CreateDatabase, AnExistingFileIsAFailureAndStaysAsItWas)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("erp.fdb"));
+    const QString path = newDatabasePath();
     {
         QFile existing(path);
         ASSERT_TRUE(existing.open(QIODevice::WriteOnly));

@@ -6,6 +6,9 @@
 #include "admin/usage_error.h"
 #include "hostfiles/connection_definitions.h"
 #include "platform/data/saved_record_set_file.h"
+#include "platform/error.h"
+#include "platform/sql/database_files.h"
+#include "platform/sql/embedded_engine.h"
 #include "schema/module_database.h"
 
 #include <QCommandLineParser>
@@ -33,6 +36,10 @@ QString usage()
                           "      sample data): a file path for the embedded engine, or host:path or\n"
                           "      host/port:path for a server. The password, where one is needed, is\n"
                           "      taken from the environment variable REDEEM_DB_PASSWORD.\n"
+                          "  isql-env DATABASE\n"
+                          "      Prints, as shell lines, the environment in which isql-fb (or another\n"
+                          "      Firebird program) opens the embedded DATABASE together with the module's\n"
+                          "      programs: eval \"$(redeem-admin isql-env DATABASE)\"\n"
                           "  print FILE\n"
                           "      Prints a saved record set as an aligned table.\n"
                           "  help\n"
@@ -114,7 +121,8 @@ void runPrint(const QStringList &arguments, QTextStream &out)
 void runCreateDatabase(const QStringList &arguments, QTextStream &out)
 {
     QCommandLineParser parser;
-    const QCommandLineOption user(QStringLiteral("user"), {}, QStringLiteral("NAME"), QStringLiteral("SYSDBA"));
+    const QCommandLineOption user(QStringLiteral("user"), {}, QStringLiteral("NAME"),
+                                  QStringLiteral("SYSDBA"));
     const QCommandLineOption demoData(QStringLiteral("demo-data"));
     parser.addOptions({user, demoData});
     sql::ConnectionParams params;
@@ -126,16 +134,35 @@ void runCreateDatabase(const QStringList &arguments, QTextStream &out)
     out << "created " << params.database << '\n';
 }
 
+// A value the shell reads back exactly: in single quotes, with each quote
+// written as '\''.
+QString shellQuoted(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+void runIsqlEnv(const QStringList &arguments, QTextStream &out)
+{
+    QCommandLineParser parser;
+    const QString database = parseCommand(parser, QStringLiteral("isql-env"), arguments);
+    if (sql::isServerAddress(database))
+        throw Error(
+            QStringLiteral("%1 is on a server: programs reach it without this environment.").arg(database));
+    const sql::EmbeddedEngineEnvironment environment = sql::embeddedEngineEnvironment(database);
+    out << "export FIREBIRD=" << shellQuoted(environment.root) << '\n'
+        << "export FIREBIRD_LOCK=" << shellQuoted(environment.lockDirectory) << '\n';
+}
+
 struct Command {
     const char *name;
     void (*run)(const QStringList &arguments, QTextStream &out);
 };
 
 constexpr Command commands[] = {
-    {"power", runPower},
-    {"kestrel", runKestrel},
-    {"create-database", runCreateDatabase},
-    {"print", runPrint},
+    {"power", runPower},      {"kestrel", runKestrel}, {"create-database", runCreateDatabase},
+    {"isql-env", runIsqlEnv}, {"print", runPrint},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/sql/attach.h"
 
 #include "platform/sql/database_files.h"
+#include "platform/sql/embedded_engine.h"
 #include "platform/sql/firebird_api.h"
 
 #include <QFile>
@@ -11,11 +12,28 @@ namespace {
 constexpr int sqlDialect = 3;
 constexpr int newDatabasePageSize = 8192;
 
+// A program whose engine runs in Firebird's default mode (Super) takes the
+// file for itself; this one is refused at once rather than kept waiting.
+const QString exclusiveOpenAdvice =
+    QStringLiteral("\nAnother program has the database open for itself: close that program, or let the "
+                   "programs share the database through a Firebird server.");
+
 } // namespace
 
 Firebird::IAttachment *attach(const ConnectionParams &params, AttachMode mode, const NewDatabase &created)
 {
     const bool creating = mode == AttachMode::Create;
+    const QString what = (creating ? QStringLiteral("Cannot create the database \"%1\":\n")
+                                   : QStringLiteral("Cannot connect to the database \"%1\":\n"))
+                             .arg(params.database);
+    const bool embedded = !isServerAddress(params.database);
+    if (embedded) {
+        try {
+            useEmbeddedEngineFor(params.database);
+        } catch (const Error &failure) {
+            throw SqlError(what + failure.message(), 0, {});
+        }
+    }
     try {
         fb::ParameterBlock dpb(Firebird::IXpbBuilder::DPB);
         if (!params.user.isEmpty())
@@ -28,7 +46,7 @@ Firebird::IAttachment *attach(const ConnectionParams &params, AttachMode mode, c
         dpb.addInt(isc_dpb_sql_dialect, sqlDialect);
         // With a valid password a plain path would silently go through a
         // server that holds the file; an embedded database means this process.
-        if (!isServerAddress(params.database))
+        if (embedded)
             dpb.addText(isc_dpb_config, QByteArrayLiteral("Providers=Engine12"));
         if (creating) {
             dpb.addInt(isc_dpb_page_size, newDatabasePageSize);
@@ -42,9 +60,10 @@ Firebird::IAttachment *attach(const ConnectionParams &params, AttachMode mode, c
                    ? provider->createDatabase(status.get(), file.constData(), dpb.length(), dpb.buffer())
                    : provider->attachDatabase(status.get(), file.constData(), dpb.length(), dpb.buffer());
     } catch (const Firebird::FbException &failure) {
-        const QString what = creating ? QStringLiteral("Cannot create the database \"%1\":\n")
-                                      : QStringLiteral("Cannot connect to the database \"%1\":\n");
-        throw fb::toSqlError(failure, fb::MessageText::Local, what.arg(params.database));
+        const SqlError error = fb::toSqlError(failure, fb::MessageText::Local, what);
+        if (embedded && error.hasCode(isc_already_opened))
+            throw SqlError(error.message() + exclusiveOpenAdvice, error.sqlCode(), error.codes());
+        throw error;
     }
 }
 

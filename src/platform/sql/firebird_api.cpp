@@ -1,18 +1,8 @@
 #include "platform/sql/firebird_api.h"
 
-#include "platform/sql/lock_directory.h"
 #include "platform/text/big5.h"
 
-#include <mutex>
-
 namespace redeem::sql::fb {
-
-Firebird::IMaster *master()
-{
-    static std::once_flag prepared;
-    std::call_once(prepared, useWritableLockDirectory);
-    return Firebird::fb_get_master_interface();
-}
 
 Firebird::IUtil *util()
 {

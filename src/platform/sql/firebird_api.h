@@ -11,7 +11,8 @@
 
 namespace redeem::sql::fb {
 
-// Firebird's master interface, after the lock directory is settled.
+// Firebird's master interface. Its first call starts Firebird in this
+// process: an embedded database is settled before (useEmbeddedEngineFor).
 Firebird::IMaster *master();
 Firebird::IUtil *util();
 
