@@ -50,11 +50,14 @@ int32_t runWindow(redeem::ui::MessageBoxes &boxes)
 
 extern "C" __attribute__((visibility("default"))) int32_t ShowForm(void)
 {
-    // A host without Qt and without a display: the toolkit would abort the
-    // whole host, so the window is not built and the host learns it on stderr.
-    if (!QCoreApplication::instance() && !redeem::os::displayAvailable()) {
-        std::fputs("Redeem: no display to show the window on (set DISPLAY or QT_QPA_PLATFORM)\n", stderr);
-        return 0;
+    // A host without Qt and without a display that answers: the toolkit
+    // would abort the whole host, so the window is not built and the host
+    // learns it on stderr.
+    if (!QCoreApplication::instance()) {
+        if (const std::optional<QString> problem = redeem::os::displayProblem()) {
+            std::fputs(QStringLiteral("Redeem: %1\n").arg(*problem).toLocal8Bit().constData(), stderr);
+            return 0;
+        }
     }
     try {
         redeem::module::ApplicationScope application;
