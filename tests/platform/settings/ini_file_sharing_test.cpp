@@ -169,7 +169,7 @@ TEST_F(SharedSettingsFile, WritesKeepOwnerAndModeAndWorkWhereOnlyTheFileIsWritab
          0666, W::OtherUser, true, false},
         {"root's write keeps the user's owner and mode", true, W::Self, 0755, W::OtherUser, 0640, W::Self,
          true, true},
-        {"a file the writer may not write is refused and unchanged", true, W::OtherUser, 0777, W::Self, 0644,
+        {"a file the writer may not write is refused and unchanged", false, W::OtherUser, 0777, W::Self, 0444,
          W::OtherUser, false, std::nullopt},
     };
     int number = 0;
