@@ -25,9 +25,8 @@ int main(int argc, char **argv)
         complain(QStringLiteral("usage: redeem-host [--demo DIR]"));
         return 2;
     }
-    if (!redeem::os::displayAvailable()) {
-        complain(QStringLiteral("no display: set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM "
-                                "(for instance QT_QPA_PLATFORM=offscreen)"));
+    if (const std::optional<QString> problem = redeem::os::displayProblem()) {
+        complain(*problem);
         return 1;
     }
     try {

@@ -1,13 +1,16 @@
 // The module's one exported entry: builds the cashing window, runs it
 // modally, destroys it and reports how it ended. No error ever reaches the
-// host.
+// host, and a signal asking the host to end closes the window first.
 
 #include "cashing/tformredeem.h"
 #include "hostfiles/connection_definitions.h"
 #include "module/application_scope.h"
+#include "module/call_window_closer.h"
 #include "platform/error.h"
-#include "platform/os/display.h"
+#include "platform/os/deferred_signals.h"
 #include "platform/os/host_directory.h"
+#include "platform/os/host_signal_actions.h"
+#include "platform/os/termination_signals.h"
 #include "platform/ui/qt_message_boxes.h"
 
 #include <cstdint>
@@ -16,56 +19,94 @@
 
 namespace {
 
+using namespace redeem;
+
 // The sign-in values live from the loading of the library to its unloading
 // and are shared by every window it builds.
-redeem::hostfiles::SignInValues moduleSignIn;
+hostfiles::SignInValues moduleSignIn;
+
+// What the host has the signals asking it to end do, seen before the
+// database engine first put its own handlers in.
+os::HostSignalActions hostSignals;
 
 constexpr const char *connectionDefinitionName = "Orbis";
 
-int32_t runWindow(redeem::ui::MessageBoxes &boxes)
+struct RunEnd {
+    int32_t result = 0;
+    int signal = 0; // that asked the host to end during the run, 0 for none
+};
+
+std::unique_ptr<cashing::TFormRedeem> buildWindow(ui::MessageBoxes &boxes)
 {
-    using namespace redeem;
     const QString hostDirectory = os::hostDirectory();
+    const hostfiles::ConnectionDefinitions definitions(hostDirectory +
+                                                       hostfiles::ConnectionDefinitions::fileName);
+    return std::make_unique<cashing::TFormRedeem>(cashing::RedeemEnvironment{
+        hostDirectory,
+        [definitions] { return definitions.lookup(QString::fromLatin1(connectionDefinitionName)); },
+        boxes,
+        moduleSignIn,
+    });
+}
+
+RunEnd runWindow(ui::MessageBoxes &boxes, os::DeferredSignals &deferred)
+{
+    module::CallWindowCloser closer;
     std::unique_ptr<cashing::TFormRedeem> window;
+    QString failure;
     try {
-        const hostfiles::ConnectionDefinitions definitions(hostDirectory +
-                                                           hostfiles::ConnectionDefinitions::fileName);
-        window = std::make_unique<cashing::TFormRedeem>(cashing::RedeemEnvironment{
-            hostDirectory,
-            [definitions] { return definitions.lookup(QString::fromLatin1(connectionDefinitionName)); },
-            boxes,
-            moduleSignIn,
-        });
+        window = buildWindow(boxes);
     } catch (const Error &e) {
-        boxes.error(nullptr, e.message());
-        return 0;
+        failure = e.message();
     }
-    window->runFormCreate();
-    const int result = window->exec();
-    window.reset();
-    return result == QDialog::Accepted ? -1 : 0;
+    // Taken over only now that the window's connection is open: the engine
+    // puts its handlers in at its first attach and must find the host's
+    // there, never ours, which go when the call ends.
+    os::TerminationSignals askingToEnd(hostSignals.notIgnored(), [&closer] { closer.closeAll(); });
+    deferred.release();
+
+    RunEnd end;
+    if (window) {
+        window->runFormCreate();
+        end.result = window->exec() == QDialog::Accepted ? -1 : 0;
+        window.reset();
+    } else {
+        boxes.error(nullptr, failure);
+    }
+    end.signal = askingToEnd.restore();
+    return end;
 }
 
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int32_t ShowForm(void)
 {
-    // A host without Qt and without a display: the toolkit would abort the
-    // whole host, so the window is not built and the host learns it on stderr.
-    if (!QCoreApplication::instance() && !redeem::os::displayAvailable()) {
-        std::fputs("Redeem: no display to show the window on (set DISPLAY or QT_QPA_PLATFORM)\n", stderr);
-        return 0;
-    }
+    RunEnd end;
     try {
-        redeem::module::ApplicationScope application;
-        redeem::ui::QtMessageBoxes boxes;
-        try {
-            return runWindow(boxes);
-        } catch (const std::exception &e) {
-            boxes.error(nullptr, QString::fromLocal8Bit(e.what()));
+        // The toolkit would abort the whole host: the host learns it on stderr.
+        if (const std::optional<QString> problem = module::ApplicationScope::problem()) {
+            std::fputs(QStringLiteral("Redeem: %1\n").arg(*problem).toLocal8Bit().constData(), stderr);
+            return 0;
         }
+        hostSignals.callStarting();
+        {
+            // A signal while the window is being built waits for the window.
+            os::DeferredSignals deferred(hostSignals.notIgnored());
+            module::ApplicationScope application;
+            ui::QtMessageBoxes boxes;
+            try {
+                end = runWindow(boxes, deferred);
+            } catch (const std::exception &e) {
+                boxes.error(nullptr, QString::fromLocal8Bit(e.what()));
+            }
+        }
+        hostSignals.callEnded();
     } catch (...) {
         // Nothing may cross into a host that knows nothing of C++ exceptions.
     }
-    return 0;
+    // The window is closed and its connections are gone: the host now ends,
+    // or handles the signal, as it would have without the window.
+    if (end.signal)
+        hostSignals.deliver(end.signal);
+    return end.result;
 }

@@ -34,8 +34,17 @@ QProcessEnvironment offscreenWithAutoClose()
 QProcessEnvironment withoutDisplay()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
         environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+// An X display that nothing here listens on.
+QProcessEnvironment silentX11Display()
+{
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
     return environment;
 }
 
@@ -128,6 +137,12 @@ TEST(RedeemHost, RefusesClearlyWhenItCannotRun)
          withoutDisplay(),
          1,
          {QStringLiteral("no display"), QStringLiteral("QT_QPA_PLATFORM")}},
+        {"X display that does not answer",
+         bare + QStringLiteral("redeem-host"),
+         {},
+         silentX11Display(),
+         1,
+         {QStringLiteral("\":97\" does not answer")}},
         // An existing demo directory is used as it is: its own host runs, and
         // finds no module there.
         {"existing demo directory",

@@ -7,8 +7,11 @@
 #include "support/host_files.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+
+#include <csignal>
 
 namespace redeem::test {
 namespace {
@@ -40,14 +43,82 @@ QString unescaped(const QString &text)
     return plain;
 }
 
+// An X display number that nothing listens on, neither as a socket file nor
+// in the abstract namespace.
+QString silentX11Display()
+{
+    QFile sockets(QStringLiteral("/proc/net/unix"));
+    const QByteArray listening = sockets.open(QIODevice::ReadOnly) ? sockets.readAll() : QByteArray();
+    for (int number = 97;; ++number) {
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        if (!QFile::exists(socket) && !listening.contains(socket.toLatin1() + '\n'))
+            return QStringLiteral(":%1").arg(number);
+    }
+}
+
+int windowsReported(const QString &logPath)
+{
+    QFile log(logPath);
+    return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("window\t")) : 0;
+}
+
+// The host as a user's session starts it: the signals that ask a process to
+// end do what the system does by default, and none is held back.
+void defaultSignalActions()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        std::signal(signalNumber, SIG_DFL);
+        sigaddset(&held, signalNumber);
+    }
+    sigprocmask(SIG_UNBLOCK, &held, nullptr);
+}
+
+// Runs the host to its end, bounded; with `signal` set, sends it once the
+// probe has reported window `window` and then gives the host 5 seconds.
+ProcessOutcome runHost(const QString &program, const QStringList &arguments,
+                       const QProcessEnvironment &environment, const QString &logPath, int signal, int window)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier(&defaultSignalActions);
+    process.start(program, arguments);
+    ProcessOutcome outcome;
+    if (!process.waitForStarted()) {
+        outcome.errors = process.errorString();
+        return outcome;
+    }
+    QDeadlineTimer bound(30000);
+    if (signal) {
+        while (windowsReported(logPath) < window && !bound.hasExpired() && !process.waitForFinished(20)) {
+        }
+        if (process.state() == QProcess::Running && windowsReported(logPath) == window) {
+            ::kill(pid_t(process.processId()), signal);
+            bound.setRemainingTime(5000);
+        }
+    }
+    outcome.finished = process.waitForFinished(int(bound.remainingTime()));
+    if (!outcome.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    outcome.exitStatus = process.exitStatus();
+    outcome.exitCode = process.exitCode();
+    outcome.output = QString::fromUtf8(process.readAllStandardOutput());
+    outcome.errors += QString::fromUtf8(process.readAllStandardError());
+    return outcome;
+}
+
 } // namespace
 
 ModuleHost::ModuleHost() : directory_(root_.path() + QStringLiteral("/host/"))
 {
     require(root_.isValid(), root_.errorString());
     require(QDir().mkpath(directory_), directory_);
-    require(QFile::copy(binaryPath("c_host"), directory_ + QStringLiteral("c_host")),
-            QStringLiteral("c_host"));
+    for (const char *name : {"c_host", "redeem-host", "qt_host"})
+        require(QFile::copy(binaryPath(name), directory_ + QString::fromLatin1(name)),
+                QString::fromLatin1(name));
     for (const char *name : {"libRedeem.so", "redeem-spawn"})
         require(QFile::link(binaryPath(name), directory_ + QString::fromLatin1(name)),
                 QString::fromLatin1(name));
@@ -61,19 +132,53 @@ HostRun ModuleHost::run(const HostRunOptions &options) const
     const QString logPath = root_.filePath(QStringLiteral("probe.log"));
     QFile::remove(logPath);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "REDEEM_PROBE_LEAVE_OPEN"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM",
+                             "REDEEM_PROBE_LEAVE_OPEN", "LD_PRELOAD"})
         environment.remove(QString::fromLatin1(name));
-    if (options.display)
+    switch (options.screen) {
+    case Screen::Offscreen:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (!options.probeCloses)
+        break;
+    case Screen::SilentX11:
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), silentX11Display());
+        break;
+    case Screen::None:
+        break;
+    }
+    if (options.signal)
+        environment.insert(QStringLiteral("REDEEM_PROBE_LEAVE_OPEN"), QString::number(options.calls));
+    else if (!options.probeCloses)
         environment.insert(QStringLiteral("REDEEM_PROBE_LEAVE_OPEN"), QStringLiteral("1"));
     environment.insert(QStringLiteral("REDEEM_PROBE_LOG"), logPath);
 
+    const QString module = directory_ + QStringLiteral("libRedeem.so");
+    const QString probe = binaryPath("libwindowprobe.so");
+    const QString calls = QString::number(options.calls);
+    QString program = directory_ + QStringLiteral("qt_host");
+    QStringList arguments;
+    switch (options.host) {
+    case HostProgram::C:
+        program = directory_ + QStringLiteral("c_host");
+        arguments = {module, calls, probe};
+        break;
+    case HostProgram::Redeem:
+        program = directory_ + QStringLiteral("redeem-host");
+        environment.insert(QStringLiteral("LD_PRELOAD"), probe);
+        break;
+    case HostProgram::QtCore:
+        arguments = {QStringLiteral("core"), module, calls};
+        break;
+    case HostProgram::QtGui:
+        arguments = {QStringLiteral("gui"), module, calls};
+        break;
+    case HostProgram::QtWidgets:
+        arguments = {QStringLiteral("widgets"), module, calls, probe};
+        break;
+    }
+
     HostRun run;
-    run.process = runBounded(directory_ + QStringLiteral("c_host"),
-                             {directory_ + QStringLiteral("libRedeem.so"), QString::number(options.calls),
-                              binaryPath("libwindowprobe.so")},
-                             environment);
+    run.process = runHost(program, arguments, environment, logPath, options.signal, options.calls);
     const QString returned = QStringLiteral("ShowForm returned ");
     for (const QString &line : run.process.output.split(u'\n'))
         if (line.startsWith(returned))

@@ -30,18 +30,38 @@ inline std::string transcript(const HostRun &run)
     return (run.process.output + run.process.errors).toStdString();
 }
 
+// The host programs a run can start, each copied into the host directory.
+enum class HostProgram {
+    C,         // c_host, loading the probe beside the module
+    Redeem,    // redeem-host, the probe preloaded; one call only
+    QtCore,    // qt_host with a QCoreApplication, no probe
+    QtGui,     // qt_host with a QGuiApplication, no probe
+    QtWidgets, // qt_host with a QApplication, loading the probe
+};
+
+// What the host is given to show windows on.
+enum class Screen {
+    Offscreen,
+    None,      // no display of any kind
+    SilentX11, // an X display nothing listens on, through the xcb platform
+};
+
 // How a host process runs the module.
 struct HostRunOptions {
+    HostProgram host = HostProgram::C;
     int calls = 1;
     // Or leave the window to close itself.
     bool probeCloses = true;
-    // Or start the host without any display, offscreen included.
-    bool display = true;
+    Screen screen = Screen::Offscreen;
+    // When set, the probe leaves the last window open and the host is sent
+    // this signal once the probe has seen it; the host then has 5 seconds
+    // to end.
+    int signal = 0;
 };
 
-// A host directory of its own: a copy of the plain-C host (the host
+// A host directory of its own: copies of the host programs (the host
 // directory is that of the real executable, so a link would not do), the
-// module and the sibling-program helper beside it, every file the window
+// module and the sibling-program helper beside them, every file the window
 // reads at creation, and "dbxconnections.ini" naming a throwaway database
 // with the demo data as "Orbis".
 class ModuleHost {
@@ -54,6 +74,8 @@ class ModuleHost {
 
     // Starts the host, which loads the module and the probe, calls ShowForm
     // as often as asked, unloads both and exits; bounded, killed if it hangs.
+    // The host starts with the system's default action for the signals that
+    // ask a process to end, whatever the test program was given.
     HostRun run(const HostRunOptions &options = {}) const;
 
     // The rows of SYS_FORMDATA as "name|caption|master table".

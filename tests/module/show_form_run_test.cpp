@@ -59,7 +59,7 @@ TEST(ShowForm, LoadingAndUnloadingWithoutACallTouchesNothing)
 TEST(ShowForm, WithoutADisplayItReturnsZeroAndTheHostLivesOn)
 {
     const ModuleHost host;
-    const HostRun run = host.run({.display = false});
+    const HostRun run = host.run({.screen = Screen::None});
     ASSERT_TRUE(run.process.finished) << transcript(run);
     EXPECT_EQ(run.process.exitStatus, QProcess::NormalExit) << transcript(run);
     EXPECT_EQ(run.process.exitCode, 0) << transcript(run);

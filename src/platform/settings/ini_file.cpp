@@ -1,11 +1,8 @@
 #include "platform/settings/ini_file.h"
 
-#include "platform/error.h"
 #include "platform/settings/ini_document.h"
+#include "platform/settings/locked_file.h"
 #include "platform/settings/profile_integer.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -15,18 +12,18 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = LockedFile::read(path_);
+    if (!bytes)
         return defaultValue;
-    return IniDocument(file.readAll()).value(section, key).value_or(defaultValue);
+    return IniDocument(*bytes).value(section, key).value_or(defaultValue);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = LockedFile::read(path_);
+    if (!bytes)
         return defaultValue;
-    const std::optional<QString> text = IniDocument(file.readAll()).value(section, key);
+    const std::optional<QString> text = IniDocument(*bytes).value(section, key);
     return text ? parseProfileInteger(*text).value_or(defaultValue) : defaultValue;
 }
 
@@ -37,20 +34,10 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value) const
 {
-    QByteArray current;
-    if (QFile::exists(path_)) {
-        // A file that exists but cannot be read must not be replaced by one
-        // holding only the new key.
-        QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("%1: the file cannot be read (%2)").arg(path_, file.errorString()));
-        current = file.readAll();
-    }
-    const QByteArray updated = IniDocument(current).withValue(section, key, value, path_);
-
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(updated) != updated.size() || !file.commit())
-        throw Error(QStringLiteral("%1: the file cannot be written (%2)").arg(path_, file.errorString()));
+    // Read, change and write under one lock, so that a change another
+    // process makes meanwhile is neither lost nor overwritten.
+    LockedFile file(path_);
+    file.replace(IniDocument(file.contents()).withValue(section, key, value, path_));
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value) const

@@ -6,7 +6,8 @@ namespace redeem::settings {
 
 // An initialisation file of the host directory, read and written one key at a
 // time. Every read goes to the disk, since the host may change the file at any
-// moment; every write replaces the file at once and atomically.
+// moment; every write changes the file at once, under a lock shared with the
+// other processes that use it (see LockedFile).
 class IniFile {
   public:
     explicit IniFile(QString path);
@@ -22,7 +23,7 @@ class IniFile {
 
     // Sets one key, creating the file, the section and the key as needed and
     // leaving every other line as it was. A text that Big5 cannot hold, or a
-    // file that cannot be read or replaced, raises an Error naming the file,
+    // file that cannot be read or written, raises an Error naming the file,
     // and the file stays as it was.
     void writeString(const QString &section, const QString &key, const QString &value) const;
     void writeInteger(const QString &section, const QString &key, int value) const;
