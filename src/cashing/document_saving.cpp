@@ -173,16 +173,16 @@ void DocumentSaving::CDS_RedeemMasterAfterPost()
 
 void DocumentSaving::SaveDocument()
 {
-    sql::Connection &connection = connection2_();
-    // Transactions never nest on the second connection; a save that cannot
-    // run is told, so that the clerk does not take it for stored.
-    if (connection.inTransaction()) {
-        boxes_.warning(parent_, failedWarning);
-        return;
-    }
     RecordSet &lines = sets_.CDS_RedeemSub();
     const bool suspendedBefore = lines.displaySuspended();
     try {
+        sql::Connection &connection = connection2_();
+        // Transactions never nest on the second connection; a save that
+        // cannot run is told, so that the clerk does not take it for stored.
+        if (connection.inTransaction()) {
+            boxes_.warning(parent_, failedWarning);
+            return;
+        }
         writeDocument(connection);
     } catch (const std::exception &) {
         // The transaction is rolled back by now.

@@ -340,6 +340,19 @@ TEST_F(DocumentSavingTest, ASaveThatCannotStartIsToldAndWritesNothing)
     EXPECT_EQ(voucherSteps, 1);
 }
 
+TEST_F(DocumentSavingTest, ASecondConnectionThatCannotBeHadIsAFailedSave)
+{
+    saving = std::make_unique<DocumentSaving>(
+        *sets, *connection1, []() -> sql::Connection & { throw Error(QStringLiteral("server lost")); },
+        *numbering, boxes);
+    saving->setTransferVoucher([this] { ++voucherSteps; });
+    beginDocument({{"11", true}});
+    master().post();
+    EXPECT_EQ(boxes.warnings, QStringList{failed});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 0);
+    EXPECT_EQ(voucherSteps, 1);
+}
+
 TEST_F(DocumentSavingTest, DeletingAsksThenRemovesTheDocumentAndItsVoucherHeads)
 {
     beginDocument({{"11", true}, {"12", true}});
