@@ -27,6 +27,13 @@ TFormRedeem::TFormRedeem(RedeemEnvironment environment)
     accountSource_ = new data::DataSource(&recordSets_->CDS_BankAccount(), this);
     departmentSource_ = new data::DataSource(&recordSets_->CDS_AccDep(), this);
     entry_ = std::make_unique<DocumentEntry>(*recordSets_, *connection1_, env_.signIn);
+    const DocumentNumbering::ConnectionSource connection2 = [this]() -> sql::Connection & {
+        return SQLConnection2();
+    };
+    numbering_ = std::make_unique<DocumentNumbering>(*recordSets_, connection2);
+    // The voucher hand-off after each save is attached by the hand-off layer.
+    saving_ = std::make_unique<DocumentSaving>(*recordSets_, *connection1_, connection2, *numbering_,
+                                               env_.boxes, this);
     buildContent();
     connectEntry();
     recordSets_->open();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "cashing/document_entry.h"
+#include "cashing/document_numbering.h"
 #include "cashing/document_record_sets.h"
+#include "cashing/document_saving.h"
 #include "cashing/redeem_content.h"
 #include "cashing/redeem_environment.h"
 #include "framework/tformbasedata.h"
@@ -34,6 +36,12 @@ class TFormRedeem : public framework::TFormBaseData {
 
     DocumentRecordSets &recordSets() { return *recordSets_; }
     DocumentEntry &entry() { return *entry_; }
+    DocumentSaving &saving() { return *saving_; }
+    // The next document number of a date from the counter table.
+    QString GetNextBillId(const QString &tableName, const QString &date)
+    {
+        return numbering_->GetNextBillId(tableName, date);
+    }
     sql::Connection &SQLConnection1() { return *connection1_; }
     // The connection of the explicit transactions, connected on first use.
     sql::Connection &SQLConnection2();
@@ -80,6 +88,8 @@ class TFormRedeem : public framework::TFormBaseData {
     std::unique_ptr<sql::Connection> connection2_;
     std::unique_ptr<DocumentRecordSets> recordSets_;
     std::unique_ptr<DocumentEntry> entry_;
+    std::unique_ptr<DocumentNumbering> numbering_;
+    std::unique_ptr<DocumentSaving> saving_;
     data::DataSource *DataSource2 = nullptr;
     data::DataSource *accountSource_ = nullptr;
     data::DataSource *departmentSource_ = nullptr;

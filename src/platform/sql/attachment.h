@@ -26,6 +26,7 @@ class Attachment {
 
     void enlist(TransactionCore *transaction) { open_.append(transaction); }
     void delist(TransactionCore *transaction) { open_.removeOne(transaction); }
+    bool hasOpenTransaction() const { return !open_.isEmpty(); }
 
     // Rolls back every open transaction, then detaches. Never raises: it runs
     // when a connection is destroyed.

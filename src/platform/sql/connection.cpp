@@ -32,6 +32,11 @@ qint64 Connection::execute(const QString &sql, const Params &params)
     return Statement(*this, sql).execute(params);
 }
 
+bool Connection::inTransaction() const
+{
+    return attachment_->hasOpenTransaction();
+}
+
 data::RecordTable Connection::executeReturning(const QString &sql, const Params &params)
 {
     return Statement(*this, sql).executeReturning(params);

@@ -30,6 +30,9 @@ class Connection {
     qint64 execute(const QString &sql, const Params &params = {});
     data::RecordTable executeReturning(const QString &sql, const Params &params = {});
 
+    // Whether a transaction made on this connection is still open.
+    bool inTransaction() const;
+
   private:
     friend class Statement;
     friend class Transaction;

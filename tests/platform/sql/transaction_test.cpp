@@ -201,3 +201,19 @@ TEST_F(Transactions, DestroyingAConnectionRollsBackWhatIsOpenAndClosesItsStateme
     }
     EXPECT_THROW(cursor.next(), Error);
 }
+
+TEST_F(Transactions, AConnectionTellsWhetherATransactionIsOpenOnIt)
+{
+    EXPECT_FALSE(first.inTransaction());
+    {
+        Transaction open(first);
+        EXPECT_TRUE(first.inTransaction());
+        EXPECT_FALSE(second.inTransaction());
+        open.commit();
+        EXPECT_FALSE(first.inTransaction());
+    }
+    {
+        Transaction dropped(first);
+    }
+    EXPECT_FALSE(first.inTransaction()) << "a dropped transaction is rolled back and gone";
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace redeem::sql {
+class Connection;
+}
+
+namespace redeem::cashing {
+
+class DocumentRecordSets;
+
+// The per-date numbering of cashing documents on the second connection: a
+// new document's date gets its counter row as soon as it is assigned, and
+// the next number of a date is taken in one step that no other clerk can
+// interleave with.
+class DocumentNumbering {
+  public:
+    // The second connection, connected when first asked for.
+    using ConnectionSource = std::function<sql::Connection &()>;
+
+    DocumentNumbering(DocumentRecordSets &sets, ConnectionSource connection);
+    DocumentNumbering(const DocumentNumbering &) = delete;
+    DocumentNumbering &operator=(const DocumentNumbering &) = delete;
+
+    // The next number of `date` ("YYYY/MM/DD") from the counter table
+    // `tableName`, which can only be TEMP_REDEEMID: the date's eight digits
+    // and the sequence with at least four digits. A date without a counter
+    // row gets one first.
+    QString GetNextBillId(const QString &tableName, const QString &date);
+
+  private:
+    void CDS_RedeemMasterBILL_DATEValidate();
+    // Creates the counter row of `date` unless it exists; a row another
+    // clerk creates at the same moment counts as existing.
+    void ensureCounterRow(const QString &date);
+
+    DocumentRecordSets &sets_;
+    ConnectionSource connection_;
+};
+
+} // namespace redeem::cashing

@@ -1,0 +1,249 @@
+#include "cashing/document_saving.h"
+
+#include "cashing/document_numbering.h"
+#include "cashing/document_record_sets.h"
+#include "platform/data/field_value.h"
+#include "platform/error.h"
+#include "platform/sql/connection.h"
+#include "platform/sql/statement.h"
+#include "platform/sql/transaction.h"
+#include "platform/text/date_text.h"
+#include "platform/ui/message_boxes.h"
+
+namespace redeem::cashing {
+namespace {
+
+using data::RecordSet;
+
+const QString noLinesWarning = QStringLiteral("該帳戶無未兌票據資料");
+const QString balanceWarning = QStringLiteral("帳戶餘額不足..!");
+const QString failedWarning = QStringLiteral("交易失敗..!");
+const QString deleteQuestion = QStringLiteral("確定刪除該筆資料.  Exit now?");
+const QString slashDate = QStringLiteral("YYYY/MM/DD");
+
+const QString balanceStatement = QStringLiteral("select NOW_AMT from BANK_ACCOUNT where ACNT_ID = :ACNT_ID");
+const QString accountStatement = QStringLiteral("select * from BANK_ACCOUNT where ACNT_ID = :ACNT_ID");
+
+const QString deleteHeaderStatement =
+    QStringLiteral("delete From REDEEM_MASTER where MASTERBILLID = :MASTERBILLID");
+const QString deleteLinesStatement =
+    QStringLiteral("delete From REDEEM_SUB where MASTERBILLID = :MASTERBILLID");
+const QString insertHeaderStatement =
+    QStringLiteral("INSERT INTO REDEEM_MASTER (MASTERBILLID,BILL_DATE,ACNT_ID,\n"
+                   "ACNT_NO,BANK_NAME,EMPLOYEE_ID,AGREE,TOTAL_COUNT,TOTAL_AMOUNT,\n"
+                   "TOTAL_CURRAMT,NOTE,CHG_DATE,CHG_USER,DEP_NO,MAIN_ACCNO) VALUES \n"
+                   "(:MASTERBILLID,:BILL_DATE,:ACNT_ID,\n"
+                   ":ACNT_NO,:BANK_NAME,:EMPLOYEE_ID,:AGREE,:TOTAL_COUNT,:TOTAL_AMOUNT,\n"
+                   ":TOTAL_CURRAMT,:NOTE,:CHG_DATE,:CHG_USER,:DEP_NO,:MAIN_ACCNO)");
+const QString insertLineStatement =
+    QStringLiteral("INSERT INTO REDEEM_SUB (MASTERBILLID,CHK_ID,PROVIDER_ID,\n"
+                   "PROVIDER_NAME,EXPDATE,ADVDATE,AMOUNT,MONEY_ID,RATE,CURRAMT,\n"
+                   "REMARK,KEYINTIME,CHECKED) VALUES \n"
+                   "(:MASTERBILLID,:CHK_ID,:PROVIDER_ID,\n"
+                   ":PROVIDER_NAME,:EXPDATE,:ADVDATE,:AMOUNT,:MONEY_ID,:RATE,:CURRAMT,\n"
+                   ":REMARK,:KEYINTIME,:CHECKED)");
+
+const QString deleteStoredHeader =
+    QStringLiteral("DELETE FROM REDEEM_MASTER WHERE MASTERBILLID = :MASTERBILLID");
+const QString deleteStoredLines = QStringLiteral("DELETE FROM REDEEM_Sub WHERE MASTERBILLID = :MASTERBILLID");
+const QString deleteVoucherHeads = QStringLiteral("delete FROM ACC_MAIN \n"
+                                                  " WHERE SOURCE_ID = :SOURCE_ID\n"
+                                                  " and SOURCE_FLAG = 'S' ");
+
+QString field(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+// Text columns never receive NULL: an empty or null field is stored as an
+// empty text.
+QVariant textValue(const RecordSet &set, const char *name)
+{
+    const QString text = data::heldText(set.value(field(name)));
+    return text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+double floatValue(const RecordSet &set, const char *name)
+{
+    const QVariant held = set.value(field(name));
+    if (held.isNull())
+        return 0;
+    const data::Converted<double> converted = data::heldFloat(held);
+    if (!converted.ok())
+        throw Error(set.name() + QStringLiteral(": ") + converted.error);
+    return converted.value;
+}
+
+// The printed form with at most 15 significant digits, read back: what
+// binary noise lies beyond them is not stored. A null value prints empty and
+// reads back as 0.
+QString fifteenDigits(const RecordSet &set, const char *name)
+{
+    return set.isNull(field(name)) ? QString() : QString::number(floatValue(set, name), 'g', 15);
+}
+
+double amountValue(const RecordSet &set, const char *name)
+{
+    return fifteenDigits(set, name).toDouble();
+}
+
+// A count that is not a whole number, null included, is stored as 0.
+qint32 countValue(const RecordSet &set, const char *name)
+{
+    bool whole = false;
+    const qint32 count = fifteenDigits(set, name).toInt(&whole);
+    return whole ? count : 0;
+}
+
+QString dateValue(const RecordSet &set, const char *name)
+{
+    const QString held = data::heldText(set.value(field(name)));
+    const std::optional<QDate> date = text::readDate(held);
+    if (!date)
+        throw Error(QStringLiteral("%1: '%2' in %3 is not a valid date").arg(set.name(), held, field(name)));
+    return text::formatDate(*date, slashDate);
+}
+
+bool isTicked(const RecordSet &line)
+{
+    return data::heldText(line.value(field("CHECKED"))).startsWith(u'T');
+}
+
+} // namespace
+
+DocumentSaving::DocumentSaving(DocumentRecordSets &sets, sql::Connection &connection1,
+                               ConnectionSource connection2, DocumentNumbering &numbering,
+                               ui::MessageBoxes &boxes, QWidget *parent)
+    : sets_(sets), connection1_(connection1), connection2_(std::move(connection2)), numbering_(numbering),
+      boxes_(boxes), parent_(parent)
+{
+    auto &handlers = sets_.CDS_RedeemMaster().handlers();
+    handlers.beforePost = [this](RecordSet &) { CDS_RedeemMasterBeforePost(); };
+    handlers.afterPost = [this](RecordSet &) { CDS_RedeemMasterAfterPost(); };
+    handlers.beforeDelete = [this](RecordSet &) { CDS_RedeemMasterBeforeDelete(); };
+}
+
+void DocumentSaving::refuse(const QString &warning)
+{
+    boxes_.warning(parent_, warning);
+    throw SilentAbort();
+}
+
+void DocumentSaving::CDS_RedeemMasterBeforePost()
+{
+    RecordSet &master = sets_.CDS_RedeemMaster();
+    if (sets_.CDS_RedeemSub().recordCount() == 0)
+        refuse(noLinesWarning);
+
+    // A missing account or an unknown balance covers nothing.
+    const sql::Params account = {{"ACNT_ID", data::heldText(master.value(field("ACNT_ID")))}};
+    const data::RecordTable balance = connection1_.query(balanceStatement, account);
+    const QVariant nowAmount = balance.rows.value(0).value(0);
+    if (nowAmount.isNull())
+        refuse(balanceWarning);
+    const data::Converted<double> available = data::heldFloat(nowAmount);
+    if (!available.ok())
+        throw Error(available.error);
+    if (available.value < floatValue(master, "TOTAL_CURRAMT"))
+        refuse(balanceWarning);
+
+    if (master.state() == data::RecordSetState::Insert) {
+        const QString held = data::heldText(master.value(field("BILL_DATE")));
+        const std::optional<QDate> date = text::readDate(held);
+        if (!date)
+            throw Error(QStringLiteral("'%1' is not a valid date").arg(held));
+        master.setValue(field("MASTERBILLID"), numbering_.GetNextBillId(QStringLiteral("TEMP_REDEEMID"),
+                                                                        text::formatDate(*date, slashDate)));
+    }
+
+    const data::RecordTable found = connection1_.query(accountStatement, account);
+    const int idField = found.indexOf(field("ACNT_ID"));
+    const int ledgerField = found.indexOf(field("BANKSUB"));
+    if (!found.rows.isEmpty() && idField >= 0 && ledgerField >= 0 &&
+        !data::heldText(found.rows.first().value(idField)).isEmpty())
+        master.setValue(field("MAIN_ACCNO"), data::heldText(found.rows.first().value(ledgerField)));
+}
+
+void DocumentSaving::CDS_RedeemMasterAfterPost()
+{
+    SaveDocument();
+    if (transferVoucher_)
+        transferVoucher_();
+}
+
+void DocumentSaving::SaveDocument()
+{
+    RecordSet &lines = sets_.CDS_RedeemSub();
+    const bool suspendedBefore = lines.displaySuspended();
+    try {
+        sql::Connection &connection = connection2_();
+        // Transactions never nest on the second connection; a save that
+        // cannot run is told, so that the clerk does not take it for stored.
+        if (connection.inTransaction()) {
+            boxes_.warning(parent_, failedWarning);
+            return;
+        }
+        writeDocument(connection);
+    } catch (const std::exception &) {
+        // The transaction is rolled back by now.
+        if (!suspendedBefore && lines.displaySuspended())
+            lines.resumeDisplay();
+        boxes_.warning(parent_, failedWarning);
+    }
+}
+
+void DocumentSaving::writeDocument(sql::Connection &connection)
+{
+    const RecordSet &master = sets_.CDS_RedeemMaster();
+    RecordSet &lines = sets_.CDS_RedeemSub();
+    const QVariant number = textValue(master, "MASTERBILLID");
+
+    sql::Transaction transaction(connection);
+    transaction.execute(deleteHeaderStatement, {{"MASTERBILLID", number}});
+    transaction.execute(deleteLinesStatement, {{"MASTERBILLID", number}});
+    sql::Params header;
+    for (const char *name : {"MASTERBILLID", "BILL_DATE", "ACNT_ID", "ACNT_NO", "BANK_NAME", "EMPLOYEE_ID",
+                             "AGREE", "NOTE", "CHG_DATE", "CHG_USER", "DEP_NO", "MAIN_ACCNO"})
+        header.set(field(name), textValue(master, name));
+    header.set(field("TOTAL_COUNT"), countValue(master, "TOTAL_COUNT"));
+    header.set(field("TOTAL_AMOUNT"), floatValue(master, "TOTAL_AMOUNT"));
+    header.set(field("TOTAL_CURRAMT"), floatValue(master, "TOTAL_CURRAMT"));
+    transaction.execute(insertHeaderStatement, header);
+
+    // One prepared insert serves every line; the grid is redrawn once.
+    sql::Statement insertLine(transaction, insertLineStatement);
+    lines.first();
+    lines.suspendDisplay();
+    while (!lines.isEof()) {
+        if (isTicked(lines)) {
+            sql::Params line;
+            line.set(field("MASTERBILLID"), number);
+            for (const char *name :
+                 {"CHK_ID", "PROVIDER_ID", "PROVIDER_NAME", "MONEY_ID", "REMARK", "KEYINTIME", "CHECKED"})
+                line.set(field(name), textValue(lines, name));
+            line.set(field("EXPDATE"), dateValue(lines, "EXPDATE"));
+            line.set(field("ADVDATE"), dateValue(lines, "ADVDATE"));
+            for (const char *name : {"AMOUNT", "RATE", "CURRAMT"})
+                line.set(field(name), amountValue(lines, name));
+            insertLine.execute(line);
+        }
+        lines.next();
+    }
+    lines.resumeDisplay();
+    transaction.commit();
+}
+
+void DocumentSaving::CDS_RedeemMasterBeforeDelete()
+{
+    if (boxes_.confirm(parent_, deleteQuestion) != ui::ResultYes)
+        throw SilentAbort();
+    // The document and its vouchers' heads go together or not at all.
+    const QVariant number = textValue(sets_.CDS_RedeemMaster(), "MASTERBILLID");
+    sql::Transaction transaction(connection1_);
+    transaction.execute(deleteStoredHeader, {{"MASTERBILLID", number}});
+    transaction.execute(deleteStoredLines, {{"MASTERBILLID", number}});
+    transaction.execute(deleteVoucherHeads, {{"SOURCE_ID", number}});
+    transaction.commit();
+}
+
+} // namespace redeem::cashing

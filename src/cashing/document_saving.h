@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace redeem::sql {
+class Connection;
+}
+namespace redeem::ui {
+class MessageBoxes;
+}
+
+namespace redeem::cashing {
+
+class DocumentNumbering;
+class DocumentRecordSets;
+
+// Saving and deleting cashing documents, apart from any widget. Before the
+// header posts, the document is checked against its lines and the account's
+// balance and a new one is numbered; after it posts, the header and its
+// ticked lines replace the stored copy in one transaction on the second
+// connection, and the voucher step follows. Deleting asks first and removes
+// the stored document with its vouchers' ACC_MAIN rows in one unit of work.
+class DocumentSaving {
+  public:
+    using ConnectionSource = std::function<sql::Connection &()>;
+
+    DocumentSaving(DocumentRecordSets &sets, sql::Connection &connection1, ConnectionSource connection2,
+                   DocumentNumbering &numbering, ui::MessageBoxes &boxes, QWidget *parent = nullptr);
+    DocumentSaving(const DocumentSaving &) = delete;
+    DocumentSaving &operator=(const DocumentSaving &) = delete;
+
+    // The voucher hand-off that follows every save, written, failed or
+    // skipped; none until the hand-off is attached.
+    void setTransferVoucher(std::function<void()> step) { transferVoucher_ = std::move(step); }
+
+    // Writes the current header and its ticked lines; a failure is rolled
+    // back and told to the clerk, never raised.
+    void SaveDocument();
+
+  private:
+    void CDS_RedeemMasterBeforePost();
+    void CDS_RedeemMasterAfterPost();
+    void CDS_RedeemMasterBeforeDelete();
+    void refuse(const QString &warning);
+    void writeDocument(sql::Connection &connection);
+
+    DocumentRecordSets &sets_;
+    sql::Connection &connection1_;
+    ConnectionSource connection2_;
+    DocumentNumbering &numbering_;
+    ui::MessageBoxes &boxes_;
+    QWidget *parent_;
+    std::function<void()> transferVoucher_;
+};
+
+} // namespace redeem::cashing

@@ -1,0 +1,399 @@
+// Saving and deleting documents on a real database, without widgets: the
+// checks before the post, the numbering of a new document, the stored
+// header and ticked lines, and the delete with its voucher heads.
+
+#include "cashing/document_numbering.h"
+#include "cashing/document_record_sets.h"
+#include "cashing/document_saving.h"
+#include "platform/error.h"
+#include "platform/sql/connection.h"
+#include "platform/sql/transaction.h"
+#include "schema/module_database.h"
+#include "support/firebird_fixture.h"
+#include "support/qt_printers.h"
+#include "support/recording_message_boxes.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <tuple>
+
+namespace redeem::cashing {
+namespace {
+
+using data::RecordSet;
+using data::RecordSetState;
+
+const QString noLines = QStringLiteral("該帳戶無未兌票據資料");
+const QString noBalance = QStringLiteral("帳戶餘額不足..!");
+const QString failed = QStringLiteral("交易失敗..!");
+const QString deleteQuestion = QStringLiteral("確定刪除該筆資料.  Exit now?");
+
+// One line of the window's line set; the dates are held as typed.
+struct Line {
+    const char *chk;
+    bool ticked;
+    QVariant amount = 100.0;
+    QVariant localAmount = 3000.0;
+    QVariant rate = 30.0;
+    const char *expdate = "2026/12/31";
+    const char *advdate = "2026/12/10";
+};
+
+class DocumentSavingTest : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        schema::createModuleTables(database.params(), schema::Contents::TablesOnly);
+        connection1 = std::make_unique<sql::Connection>(database.params());
+        connection2 = std::make_unique<sql::Connection>(database.params());
+        addAccount("A1", 1e7);
+        sets = std::make_unique<DocumentRecordSets>(*connection1);
+        const DocumentNumbering::ConnectionSource second = [this]() -> sql::Connection & {
+            return *connection2;
+        };
+        numbering = std::make_unique<DocumentNumbering>(*sets, second);
+        saving = std::make_unique<DocumentSaving>(*sets, *connection1, second, *numbering, boxes);
+        saving->setTransferVoucher([this] { ++voucherSteps; });
+        sets->open();
+    }
+
+    void addAccount(const char *id, const QVariant &balance)
+    {
+        connection1->execute(QStringLiteral("insert into BANK_ACCOUNT (ACNT_ID, NOW_AMT, BANKSUB) values "
+                                            "(:id, :balance, :ledger)"),
+                             {{"id", QString::fromLatin1(id)},
+                              {"balance", balance},
+                              {"ledger", QStringLiteral("1102-") + QString::fromLatin1(id)}});
+    }
+
+    void execute(const QString &statement, const sql::Params &params = {})
+    {
+        connection1->execute(statement, params);
+    }
+
+    // A new document of the account with these lines, its local-currency
+    // total that of the ticked lines, not yet posted.
+    void beginDocument(const QList<Line> &lineList, const char *account = "A1",
+                       const char *date = "2026/12/17")
+    {
+        master().insert();
+        master().setValue(QStringLiteral("BILL_DATE"), QString::fromLatin1(date));
+        master().setValue(QStringLiteral("MASTERBILLID"), QStringLiteral("20261217xxxx"));
+        master().setValue(QStringLiteral("ACNT_ID"), QString::fromLatin1(account));
+        master().setValue(QStringLiteral("EMPLOYEE_ID"), QStringLiteral("clerk7"));
+        setLines(lineList);
+    }
+
+    void setLines(const QList<Line> &lineList)
+    {
+        lines().removeAll();
+        double total = 0;
+        int count = 0;
+        for (const Line &line : lineList) {
+            lines().append();
+            lines().setValue(QStringLiteral("MASTERBILLID"),
+                             master().asString(QStringLiteral("MASTERBILLID")));
+            lines().setValue(QStringLiteral("CHK_ID"), QString::fromLatin1(line.chk));
+            lines().setValue(QStringLiteral("EXPDATE"), QString::fromLatin1(line.expdate));
+            lines().setValue(QStringLiteral("ADVDATE"), QString::fromLatin1(line.advdate));
+            lines().setValue(QStringLiteral("AMOUNT"), line.amount);
+            lines().setValue(QStringLiteral("RATE"), line.rate);
+            lines().setValue(QStringLiteral("CURRAMT"), line.localAmount);
+            lines().setValue(QStringLiteral("CHECKED"),
+                             line.ticked ? QStringLiteral("T") : QStringLiteral("F"));
+            lines().post();
+            if (line.ticked) {
+                total += line.localAmount.toDouble();
+                ++count;
+            }
+        }
+        master().setValue(QStringLiteral("TOTAL_COUNT"), double(count));
+        master().setValue(QStringLiteral("TOTAL_CURRAMT"), total);
+    }
+
+    // Stored lines of a document as "CHK_ID|EXPDATE|ADVDATE|AMOUNT|RATE|CURRAMT|CHECKED".
+    QStringList storedLines(const QString &number)
+    {
+        const data::RecordTable rows = connection1->query(
+            QStringLiteral("select CHK_ID, EXPDATE, ADVDATE, AMOUNT, RATE, CURRAMT, CHECKED from REDEEM_SUB "
+                           "where MASTERBILLID = :n order by CHK_ID"),
+            {{"n", number}});
+        QStringList found;
+        for (const QList<QVariant> &row : rows.rows) {
+            QStringList parts;
+            for (const QVariant &value : row)
+                parts << (value.isNull() ? QStringLiteral("<null>") : value.toString());
+            found << parts.join(u'|');
+        }
+        return found;
+    }
+
+    QStringList storedHeaders()
+    {
+        const data::RecordTable rows = connection1->query(
+            QStringLiteral("select MASTERBILLID, TOTAL_COUNT, TOTAL_CURRAMT, MAIN_ACCNO from REDEEM_MASTER "
+                           "order by MASTERBILLID"));
+        QStringList found;
+        for (const QList<QVariant> &row : rows.rows)
+            found << row[0].toString() + u'|' + row[1].toString() + u'|' + row[2].toString() + u'|' +
+                         row[3].toString();
+        return found;
+    }
+
+    qint64 count(const QString &statement)
+    {
+        return connection1->query(statement).rows.value(0).value(0).toLongLong();
+    }
+
+    qint64 counter(const char *date = "2026/12/17")
+    {
+        return connection1
+            ->query(QStringLiteral("select LAST_ID from TEMP_REDEEMID where BILL_DATE = :d"),
+                    {{"d", QString::fromLatin1(date)}})
+            .rows.value(0)
+            .value(0)
+            .toLongLong();
+    }
+
+    QString number() { return master().asString(QStringLiteral("MASTERBILLID")); }
+
+    RecordSet &master() { return sets->CDS_RedeemMaster(); }
+    RecordSet &lines() { return sets->CDS_RedeemSub(); }
+
+    testsupport::ThrowawayDatabase database;
+    std::unique_ptr<sql::Connection> connection1;
+    std::unique_ptr<sql::Connection> connection2;
+    test::RecordingMessageBoxes boxes;
+    std::unique_ptr<DocumentRecordSets> sets;
+    std::unique_ptr<DocumentNumbering> numbering;
+    std::unique_ptr<DocumentSaving> saving;
+    int voucherSteps = 0;
+};
+
+TEST_F(DocumentSavingTest, ANewDocumentIsNumberedAndStoredWithItsTickedLinesOnly)
+{
+    beginDocument({{"11", true}, {"12", false}, {"13", true, 50.0, 1500.0}});
+    master().post();
+
+    EXPECT_EQ(number(), QStringLiteral("202612170001"));
+    EXPECT_EQ(counter(), 2);
+    EXPECT_EQ(storedHeaders(), QStringList{QStringLiteral("202612170001|2|4500|1102-A1")});
+    EXPECT_EQ(storedLines(number()), (QStringList{QStringLiteral("11|2026/12/31|2026/12/10|100|30|3000|T"),
+                                                  QStringLiteral("13|2026/12/31|2026/12/10|50|30|1500|T")}));
+    EXPECT_EQ(lines().recordCount(), 3) << "the window keeps every line as entered";
+    EXPECT_EQ(lines().recordNumber(), 3);
+    EXPECT_EQ(voucherSteps, 1);
+    EXPECT_TRUE(boxes.warnings.isEmpty()) << boxes.warnings.join(u'\n').toStdString();
+
+    beginDocument({{"21", true}});
+    master().post();
+    EXPECT_EQ(number(), QStringLiteral("202612170002"));
+    EXPECT_EQ(storedLines(number()), QStringList{QStringLiteral("21|2026/12/31|2026/12/10|100|30|3000|T")});
+    EXPECT_EQ(counter(), 3);
+}
+
+TEST_F(DocumentSavingTest, TheBalanceMustCoverTheLocalCurrencyTotal)
+{
+    struct Case {
+        const char *name;
+        const char *account;
+        QVariant balance; // invalid: no account row
+        bool saved;
+        bool nullBalance = false;
+    };
+    const QList<Case> cases = {
+        {"equal balance", "B1", 4500.0, true},
+        {"one cent short", "B2", 4499.99, false},
+        {"null balance", "B3", 1e7, false, true},
+        {"missing account", "B4", QVariant(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.warnings.clear();
+        if (c.balance.isValid())
+            addAccount(c.account, c.balance);
+        if (c.nullBalance)
+            execute(QStringLiteral("update BANK_ACCOUNT set NOW_AMT = null where ACNT_ID = :id"),
+                    {{"id", QString::fromLatin1(c.account)}});
+        const qint64 headersBefore = count(QStringLiteral("select count(*) from REDEEM_MASTER"));
+        beginDocument({{"11", true}, {"13", true, 50.0, 1500.0}}, c.account);
+        const qint64 counterBefore = counter();
+        if (c.saved) {
+            master().post();
+            EXPECT_TRUE(boxes.warnings.isEmpty());
+            EXPECT_EQ(counter(), counterBefore + 1);
+            continue;
+        }
+        EXPECT_THROW(master().post(), SilentAbort);
+        EXPECT_EQ(boxes.warnings, QStringList{noBalance});
+        EXPECT_EQ(master().state(), RecordSetState::Insert);
+        EXPECT_EQ(master().asString(QStringLiteral("ACNT_ID")), QString::fromLatin1(c.account));
+        EXPECT_EQ(number(), QStringLiteral("20261217xxxx"));
+        EXPECT_EQ(counter(), counterBefore) << "no number taken";
+        EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), headersBefore);
+        master().cancel();
+    }
+}
+
+TEST_F(DocumentSavingTest, ADocumentWithoutLinesIsRefusedAndOneWithoutTicksIsAHeaderOnly)
+{
+    beginDocument({});
+    EXPECT_THROW(master().post(), SilentAbort);
+    EXPECT_EQ(boxes.warnings, QStringList{noLines});
+    EXPECT_EQ(master().state(), RecordSetState::Insert);
+    EXPECT_EQ(counter(), 1);
+
+    boxes.warnings.clear();
+    setLines({{"11", false}, {"12", false}});
+    master().post();
+    EXPECT_TRUE(boxes.warnings.isEmpty());
+    EXPECT_EQ(storedHeaders(), QStringList{QStringLiteral("202612170001|0|0|1102-A1")});
+    EXPECT_TRUE(storedLines(number()).isEmpty());
+}
+
+TEST_F(DocumentSavingTest, ResavingAnEditedDocumentReplacesItsLinesAndKeepsItsNumber)
+{
+    beginDocument({{"11", true}, {"12", true}, {"13", false}});
+    master().post();
+    ASSERT_EQ(number(), QStringLiteral("202612170001"));
+
+    master().edit();
+    master().setValue(QStringLiteral("BILL_DATE"), QStringLiteral("2026/12/20"));
+    setLines({{"11", false}, {"12", true}, {"13", true}});
+    master().post();
+
+    EXPECT_EQ(number(), QStringLiteral("202612170001"));
+    EXPECT_EQ(counter(), 2);
+    EXPECT_EQ(counter("2026/12/20"), 0) << "an edited document's date makes no counter row";
+    EXPECT_EQ(storedLines(number()), (QStringList{QStringLiteral("12|2026/12/31|2026/12/10|100|30|3000|T"),
+                                                  QStringLiteral("13|2026/12/31|2026/12/10|100|30|3000|T")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER where BILL_DATE = '2026/12/20'")), 1);
+}
+
+TEST_F(DocumentSavingTest, ValuesAreStoredInTheirColumnsForms)
+{
+    beginDocument({{"11", true, 0.30000000000000004, 1234567.891, QVariant(), "2024/5/7", "2024/ 5/ 8"}});
+    master().post();
+    EXPECT_EQ(storedLines(number()),
+              QStringList{QStringLiteral("11|2024/05/07|2024/05/08|0.3|0|1234567.891|T")});
+    // Empty texts are stored as empty texts, not as NULL.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_SUB where PROVIDER_ID = '' and REMARK = '' "
+                                   "and MONEY_ID = ''")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER where AGREE = '' and NOTE = '' "
+                                   "and TOTAL_AMOUNT = 0")),
+              1);
+}
+
+TEST_F(DocumentSavingTest, AFailingSaveStoresNothingAndKeepsThePreviousVersion)
+{
+    execute(QStringLiteral("create exception E_REFUSED 'refused'"));
+    execute(QStringLiteral("create trigger T_REFUSE for REDEEM_SUB before insert as begin "
+                           "if (new.CHK_ID = 'BAD') then exception E_REFUSED; end"));
+    // The save's connection attaches after the trigger exists.
+    connection2 = std::make_unique<sql::Connection>(database.params());
+    struct Case {
+        const char *name;
+        Line bad;
+    };
+    const QList<Case> cases = {
+        {"empty due date", {"14", true, 1.0, 1.0, 1.0, ""}},
+        {"impossible cashing date", {"14", true, 1.0, 1.0, 1.0, "2026/12/31", "2026/02/30"}},
+        {"statement refused", {"BAD", true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.warnings.clear();
+        beginDocument({{"11", true}, c.bad});
+        const qint64 counterBefore = counter();
+        master().post();
+        EXPECT_EQ(boxes.warnings, QStringList{failed});
+        EXPECT_EQ(counter(), counterBefore + 1) << "the number is used up";
+        EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_SUB")), 0);
+        EXPECT_FALSE(lines().displaySuspended());
+        EXPECT_FALSE(connection2->inTransaction());
+    }
+    EXPECT_EQ(voucherSteps, int(cases.size())) << "the voucher step runs after a failed save too";
+
+    boxes.warnings.clear();
+    beginDocument({{"11", true}, {"12", true}});
+    master().post();
+    const QString saved = number();
+    master().edit();
+    setLines({{"11", true}, {"13", true, 1.0, 1.0, 1.0, ""}});
+    master().post();
+    EXPECT_EQ(boxes.warnings, QStringList{failed});
+    EXPECT_EQ(storedLines(saved), (QStringList{QStringLiteral("11|2026/12/31|2026/12/10|100|30|3000|T"),
+                                               QStringLiteral("12|2026/12/31|2026/12/10|100|30|3000|T")}));
+}
+
+TEST_F(DocumentSavingTest, ASaveThatCannotStartIsToldAndWritesNothing)
+{
+    beginDocument({{"11", true}});
+    {
+        sql::Transaction open(*connection2);
+        master().post();
+        EXPECT_EQ(boxes.warnings, QStringList{failed});
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 0);
+    EXPECT_EQ(voucherSteps, 1);
+}
+
+TEST_F(DocumentSavingTest, ASecondConnectionThatCannotBeHadIsAFailedSave)
+{
+    saving = std::make_unique<DocumentSaving>(
+        *sets, *connection1, []() -> sql::Connection & { throw Error(QStringLiteral("server lost")); },
+        *numbering, boxes);
+    saving->setTransferVoucher([this] { ++voucherSteps; });
+    beginDocument({{"11", true}});
+    master().post();
+    EXPECT_EQ(boxes.warnings, QStringList{failed});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 0);
+    EXPECT_EQ(voucherSteps, 1);
+}
+
+TEST_F(DocumentSavingTest, DeletingAsksThenRemovesTheDocumentAndItsVoucherHeads)
+{
+    beginDocument({{"11", true}, {"12", true}});
+    master().post();
+    const QString saved = number();
+    for (const auto &[voucher, source, flag] : {std::tuple{"V1", saved, "S"}, std::tuple{"V2", saved, "P"},
+                                                std::tuple{"V3", QStringLiteral("other"), "S"}})
+        execute(
+            QStringLiteral("insert into ACC_MAIN (MASTERBILLID, SOURCE_ID, SOURCE_FLAG) values (:v, :s, :f)"),
+            {{"v", QString::fromLatin1(voucher)}, {"s", source}, {"f", QString::fromLatin1(flag)}});
+    execute(QStringLiteral("insert into ACC_MAST (MASTERBILLID, ITEM_NO) values ('V1', 1)"));
+    const auto snapshot = [this] {
+        return QList<qint64>{count(QStringLiteral("select count(*) from REDEEM_MASTER")),
+                             count(QStringLiteral("select count(*) from REDEEM_SUB")),
+                             count(QStringLiteral("select count(*) from ACC_MAIN")),
+                             count(QStringLiteral("select count(*) from ACC_MAST"))};
+    };
+    ASSERT_EQ(snapshot(), (QList<qint64>{1, 2, 3, 1}));
+
+    boxes.answers = {ui::ResultNo};
+    EXPECT_THROW(master().deleteRecord(), SilentAbort);
+    EXPECT_EQ(boxes.questions, QStringList{deleteQuestion});
+    EXPECT_EQ(snapshot(), (QList<qint64>{1, 2, 3, 1}));
+    EXPECT_EQ(master().recordCount(), 1);
+
+    // A statement that fails undoes the ones before it.
+    execute(QStringLiteral("create exception E_KEEP 'voucher heads are kept'"));
+    execute(QStringLiteral("create trigger T_KEEP for ACC_MAIN before delete as begin "
+                           "exception E_KEEP; end"));
+    boxes.answers = {ui::ResultYes};
+    EXPECT_THROW(master().deleteRecord(), Error);
+    EXPECT_EQ(snapshot(), (QList<qint64>{1, 2, 3, 1}));
+    EXPECT_EQ(master().recordCount(), 1);
+
+    execute(QStringLiteral("drop trigger T_KEEP"));
+    boxes.answers = {ui::ResultYes};
+    master().deleteRecord();
+    EXPECT_EQ(snapshot(), (QList<qint64>{0, 0, 2, 1}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ACC_MAIN where SOURCE_ID = 'other'")), 1);
+    EXPECT_EQ(master().recordCount(), 0);
+}
+
+} // namespace
+} // namespace redeem::cashing
