@@ -98,16 +98,7 @@ ProcessOutcome runHost(const QString &program, const QStringList &arguments,
             bound.setRemainingTime(5000);
         }
     }
-    outcome.finished = process.waitForFinished(int(bound.remainingTime()));
-    if (!outcome.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    outcome.exitStatus = process.exitStatus();
-    outcome.exitCode = process.exitCode();
-    outcome.output = QString::fromUtf8(process.readAllStandardOutput());
-    outcome.errors += QString::fromUtf8(process.readAllStandardError());
-    return outcome;
+    return finishBounded(process, int(bound.remainingTime()));
 }
 
 } // namespace

@@ -2,6 +2,21 @@
 
 namespace redeem::test {
 
+ProcessOutcome finishBounded(QProcess &process, int boundMilliseconds)
+{
+    ProcessOutcome outcome;
+    outcome.finished = process.waitForFinished(boundMilliseconds);
+    if (!outcome.finished) {
+        process.kill(); // SIGKILL
+        process.waitForFinished();
+    }
+    outcome.exitStatus = process.exitStatus();
+    outcome.exitCode = process.exitCode();
+    outcome.output = QString::fromUtf8(process.readAllStandardOutput());
+    outcome.errors = QString::fromUtf8(process.readAllStandardError());
+    return outcome;
+}
+
 ProcessOutcome runBounded(const QString &program, const QStringList &arguments,
                           const QProcessEnvironment &environment, int boundMilliseconds)
 {
@@ -13,16 +28,7 @@ ProcessOutcome runBounded(const QString &program, const QStringList &arguments,
         outcome.errors = process.errorString();
         return outcome;
     }
-    outcome.finished = process.waitForFinished(boundMilliseconds);
-    if (!outcome.finished) {
-        process.kill(); // SIGKILL
-        process.waitForFinished();
-    }
-    outcome.exitStatus = process.exitStatus();
-    outcome.exitCode = process.exitCode();
-    outcome.output = QString::fromUtf8(process.readAllStandardOutput());
-    outcome.errors += QString::fromUtf8(process.readAllStandardError());
-    return outcome;
+    return finishBounded(process, boundMilliseconds);
 }
 
 } // namespace redeem::test

@@ -19,6 +19,10 @@ struct ProcessOutcome {
     QString errors;
 };
 
+// Waits at most `boundMilliseconds` for a started process to end, kills it
+// with SIGKILL past that, and collects how it ended and what it wrote.
+ProcessOutcome finishBounded(QProcess &process, int boundMilliseconds);
+
 // Runs `program` with `arguments` in `environment` and waits at most
 // `boundMilliseconds` for it to end.
 ProcessOutcome runBounded(const QString &program, const QStringList &arguments,
