@@ -1,103 +1,27 @@
-// Clerks saving at the same moment on one Firebird server: each clerk is a
-// thread with its own two attachments, as two windows would have, going
-// through the real save path.
+// Clerks saving at the same moment on one Firebird server, each clerk a
+// process of its own with its two attachments going through the real save
+// path (the clerk fixture); a clerk that waits on another's counter row or
+// new date; and a clerk killed in the middle of writing a document's lines.
 
-#include "cashing/document_numbering.h"
-#include "cashing/document_record_sets.h"
-#include "cashing/document_saving.h"
-#include "platform/error.h"
 #include "platform/sql/connection.h"
+#include "platform/sql/transaction.h"
 #include "schema/module_database.h"
+#include "support/bounded_process.h"
 #include "support/firebird_fixture.h"
 #include "support/qt_printers.h"
-#include "support/recording_message_boxes.h"
 
-#include <QDate>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QSet>
-#include <barrier>
+#include <QThread>
 #include <gtest/gtest.h>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 namespace redeem::cashing {
 namespace {
 
-using data::RecordSet;
-
-constexpr int clerks = 2;
-
-// One clerk's window: the record sets and the rules on two attachments.
-class Clerk {
-  public:
-    explicit Clerk(const sql::ConnectionParams &params)
-        : connection1_(params), connection2_(params), sets_(connection1_),
-          numbering_(sets_, [this]() -> sql::Connection & { return connection2_; }),
-          saving_(
-              sets_, connection1_, [this]() -> sql::Connection & { return connection2_; }, numbering_, boxes_)
-    {
-        sets_.open();
-    }
-
-    // A new document of one ticked note, saved; its number, or none when
-    // the save raised.
-    QString saveDocument(const QString &date, int note)
-    {
-        try {
-            return trySaveDocument(date, note);
-        } catch (const std::exception &error) {
-            problems_ << QString::fromUtf8(error.what());
-            sets_.CDS_RedeemMaster().cancel();
-            return {};
-        }
-    }
-
-    // A new document given `date`, then cancelled.
-    void startDocument(const QString &date)
-    {
-        RecordSet &master = sets_.CDS_RedeemMaster();
-        try {
-            master.insert();
-            master.setValue(QStringLiteral("BILL_DATE"), date);
-        } catch (const std::exception &error) {
-            problems_ << QString::fromUtf8(error.what());
-        }
-        master.cancel();
-    }
-
-    const QStringList &problems() const { return problems_; }
-    const test::RecordingMessageBoxes &boxes() const { return boxes_; }
-
-  private:
-    QString trySaveDocument(const QString &date, int note)
-    {
-        RecordSet &master = sets_.CDS_RedeemMaster();
-        RecordSet &lines = sets_.CDS_RedeemSub();
-        master.insert();
-        master.setValue(QStringLiteral("BILL_DATE"), date);
-        master.setValue(QStringLiteral("MASTERBILLID"), QStringLiteral("xxxx"));
-        master.setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
-        lines.removeAll();
-        lines.append();
-        lines.setValue(QStringLiteral("MASTERBILLID"), QStringLiteral("xxxx"));
-        lines.setValue(QStringLiteral("CHK_ID"), QString::number(note));
-        lines.setValue(QStringLiteral("EXPDATE"), date);
-        lines.setValue(QStringLiteral("ADVDATE"), date);
-        lines.setValue(QStringLiteral("CURRAMT"), 10.0);
-        lines.setValue(QStringLiteral("CHECKED"), QStringLiteral("T"));
-        lines.post();
-        master.setValue(QStringLiteral("TOTAL_CURRAMT"), 10.0);
-        master.post();
-        return master.asString(QStringLiteral("MASTERBILLID"));
-    }
-
-    sql::Connection connection1_;
-    sql::Connection connection2_;
-    test::RecordingMessageBoxes boxes_;
-    DocumentRecordSets sets_;
-    DocumentNumbering numbering_;
-    DocumentSaving saving_;
-    QStringList problems_;
-};
+constexpr int processBound = 120000;
 
 class ClerksAtOnce : public testsupport::PrivateServerTest {
   protected:
@@ -112,36 +36,64 @@ class ClerksAtOnce : public testsupport::PrivateServerTest {
         connection->execute(QStringLiteral("insert into BANK_ACCOUNT (ACNT_ID, NOW_AMT) values ('A1', 1e9)"));
     }
 
-    // Runs `work` as every clerk at once, the clerks meeting at `meeting`;
-    // what went wrong. A clerk who cannot start leaves the meetings, so the
-    // other does not wait for ever.
-    QStringList runClerks(std::barrier<> &meeting, const std::function<void(Clerk &, int)> &work)
+    // A clerk process given `arguments` after the database, attached and
+    // waiting for go().
+    std::unique_ptr<QProcess> startClerk(const QStringList &arguments)
     {
-        QStringList problems;
-        std::mutex guard;
-        std::vector<std::thread> threads;
-        for (int index = 0; index < clerks; ++index)
-            threads.emplace_back([&, index] {
-                try {
-                    Clerk clerk(database->params());
-                    work(clerk, index);
-                    const QStringList shown = clerk.problems() + clerk.boxes().warnings;
-                    const std::lock_guard lock(guard);
-                    problems += shown;
-                } catch (const std::exception &error) {
-                    meeting.arrive_and_drop();
-                    const std::lock_guard lock(guard);
-                    problems << QString::fromUtf8(error.what());
-                }
-            });
-        for (std::thread &thread : threads)
-            thread.join();
-        return problems;
+        auto clerk = std::make_unique<QProcess>();
+        clerk->start(QCoreApplication::applicationDirPath() + QStringLiteral("/clerk"),
+                     QStringList{database->params().database} + arguments);
+        const QDeadlineTimer deadline(processBound);
+        while (!clerk->canReadLine() && !deadline.hasExpired() && clerk->state() != QProcess::NotRunning)
+            clerk->waitForReadyRead(100);
+        EXPECT_EQ(clerk->readLine().trimmed(), QByteArray("ready"))
+            << clerk->readAllStandardError().toStdString();
+        return clerk;
     }
 
-    qint64 count(const QString &statement)
+    static void go(const std::unique_ptr<QProcess> &clerk) { clerk->closeWriteChannel(); }
+
+    // The numbers a clerk saved, after it ended without a problem.
+    static QStringList finish(const std::unique_ptr<QProcess> &clerk)
     {
-        return connection->query(statement).rows.value(0).value(0).toLongLong();
+        const test::ProcessOutcome outcome = test::finishBounded(*clerk, processBound);
+        EXPECT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        return outcome.output.split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // Waits until another attachment's statement naming `table` is running
+    // (here: waiting for a lock this test holds).
+    void waitForStatementOn(const QString &table)
+    {
+        const QDeadlineTimer deadline(processBound);
+        while (!deadline.hasExpired()) {
+            if (count(QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1 "
+                                     "and MON$ATTACHMENT_ID <> current_connection "
+                                     "and MON$SQL_TEXT containing cast(:t as varchar(31))"),
+                      {{"t", table}}) > 0)
+                return;
+            QThread::msleep(20);
+        }
+        ADD_FAILURE() << "no statement on " << table.toStdString() << " began to wait";
+    }
+
+    qint64 count(const QString &statement, const sql::Params &params = {})
+    {
+        return connection->query(statement, params).rows.value(0).value(0).toLongLong();
+    }
+
+    QStringList storedLines(const QString &number)
+    {
+        QStringList found;
+        for (const QList<QVariant> &row :
+             connection
+                 ->query(
+                     QStringLiteral("select CHK_ID from REDEEM_SUB where MASTERBILLID = :n order by CHK_ID"),
+                     {{"n", number}})
+                 .rows)
+            found << row.value(0).toString();
+        return found;
     }
 
     std::unique_ptr<testsupport::ThrowawayDatabase> database;
@@ -151,47 +103,137 @@ class ClerksAtOnce : public testsupport::PrivateServerTest {
 TEST_F(ClerksAtOnce, SavingDocumentsOfOneDateGivesEveryOneItsOwnNumber)
 {
     constexpr int documents = 100;
-    const QString date = QStringLiteral("2026/12/17");
+    std::vector<std::unique_ptr<QProcess>> clerks;
+    for (int clerk = 0; clerk < 2; ++clerk)
+        clerks.push_back(
+            startClerk({QStringLiteral("new"), QStringLiteral("2026/12/17"), QString::number(documents),
+                        QString::number(clerk * documents + 1), QStringLiteral("1")}));
+    for (const std::unique_ptr<QProcess> &clerk : clerks)
+        go(clerk);
     QSet<QString> numbers;
-    std::mutex guard;
-    std::barrier start(clerks);
-    const QStringList problems = runClerks(start, [&](Clerk &clerk, int index) {
-        start.arrive_and_wait();
-        for (int document = 0; document < documents; ++document) {
-            const QString number = clerk.saveDocument(date, index * documents + document);
-            const std::lock_guard lock(guard);
-            numbers.insert(number);
-        }
-    });
+    for (const std::unique_ptr<QProcess> &clerk : clerks) {
+        const QStringList saved = finish(clerk);
+        EXPECT_EQ(saved.size(), documents);
+        numbers.unite(QSet<QString>(saved.begin(), saved.end()));
+    }
 
-    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
-    EXPECT_EQ(numbers.size(), clerks * documents);
+    EXPECT_EQ(numbers.size(), 2 * documents);
     EXPECT_TRUE(numbers.contains(QStringLiteral("202612170001")));
     EXPECT_TRUE(numbers.contains(QStringLiteral("202612170200")));
     EXPECT_EQ(count(QStringLiteral("select LAST_ID from TEMP_REDEEMID where BILL_DATE = '2026/12/17'")),
-              clerks * documents + 1);
+              2 * documents + 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from TEMP_REDEEMID")), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(distinct MASTERBILLID) from REDEEM_MASTER")),
-              clerks * documents);
-    EXPECT_EQ(count(QStringLiteral("select count(distinct MASTERBILLID) from REDEEM_SUB")),
-              clerks * documents);
+    EXPECT_EQ(count(QStringLiteral("select count(distinct MASTERBILLID) from REDEEM_MASTER")), 2 * documents);
+    EXPECT_EQ(count(QStringLiteral("select count(distinct MASTERBILLID) from REDEEM_SUB")), 2 * documents);
 }
 
-TEST_F(ClerksAtOnce, TheFirstDocumentOfANewDateMakesOneCounterRow)
+TEST_F(ClerksAtOnce, NewDatesStartedByTwoClerksAtOnceGetOneCounterRowEach)
 {
-    constexpr int rounds = 50;
-    std::barrier round(clerks);
-    const QStringList problems = runClerks(round, [&](Clerk &clerk, int) {
-        for (int day = 0; day < rounds; ++day) {
-            round.arrive_and_wait();
-            clerk.startDocument(QDate(2027, 1, 1).addDays(day).toString(QStringLiteral("yyyy/MM/dd")));
-        }
-    });
+    constexpr int days = 50;
+    std::vector<std::unique_ptr<QProcess>> clerks;
+    for (int clerk = 0; clerk < 2; ++clerk)
+        clerks.push_back(
+            startClerk({QStringLiteral("start"), QStringLiteral("2027/01/01"), QString::number(days)}));
+    for (const std::unique_ptr<QProcess> &clerk : clerks)
+        go(clerk);
+    for (const std::unique_ptr<QProcess> &clerk : clerks)
+        finish(clerk);
 
-    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from TEMP_REDEEMID")), rounds);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEMP_REDEEMID")), days);
     EXPECT_EQ(count(QStringLiteral("select count(distinct BILL_DATE) from TEMP_REDEEMID where LAST_ID = 1")),
-              rounds);
+              days);
+}
+
+// The moments a race leaves to chance, made certain: this test holds the row
+// the clerk needs until the clerk waits on it, then lets it go.
+TEST_F(ClerksAtOnce, AClerkWhoWaitedOnTheCounterTakesTheNextNumber)
+{
+    connection->execute(
+        QStringLiteral("insert into TEMP_REDEEMID (BILL_DATE, LAST_ID) values ('2026/12/17', 1)"));
+    sql::Transaction other(*connection);
+    other.execute(QStringLiteral("update TEMP_REDEEMID set LAST_ID = 2 where BILL_DATE = '2026/12/17'"));
+    const std::unique_ptr<QProcess> clerk =
+        startClerk({QStringLiteral("new"), QStringLiteral("2026/12/17"), QStringLiteral("1"),
+                    QStringLiteral("1"), QStringLiteral("1")});
+    go(clerk);
+    waitForStatementOn(QStringLiteral("TEMP_REDEEMID"));
+    other.commit();
+
+    EXPECT_EQ(finish(clerk), QStringList{QStringLiteral("202612170002")});
+    EXPECT_EQ(count(QStringLiteral("select LAST_ID from TEMP_REDEEMID")), 3);
+}
+
+TEST_F(ClerksAtOnce, AClerkWhoseNewDateAnotherCreatedMeanwhileUsesThatRow)
+{
+    sql::Transaction other(*connection);
+    other.execute(QStringLiteral("insert into TEMP_REDEEMID (BILL_DATE, LAST_ID) values ('2027/03/01', 5)"));
+    const std::unique_ptr<QProcess> clerk =
+        startClerk({QStringLiteral("start"), QStringLiteral("2027/03/01"), QStringLiteral("1")});
+    go(clerk);
+    waitForStatementOn(QStringLiteral("TEMP_REDEEMID"));
+    other.commit();
+
+    finish(clerk);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEMP_REDEEMID")), 1);
+    EXPECT_EQ(count(QStringLiteral("select LAST_ID from TEMP_REDEEMID")), 5);
+}
+
+// A clerk's program that dies between two line inserts leaves the stored
+// document as it was: the new one absent, the edited one with its old lines.
+TEST_F(ClerksAtOnce, AClerkKilledBetweenTwoLineInsertsLeavesThePreviousVersion)
+{
+    const QStringList stored = finish([&] {
+        auto first = startClerk({QStringLiteral("new"), QStringLiteral("2026/12/17"), QStringLiteral("1"),
+                                 QStringLiteral("1"), QStringLiteral("3")});
+        go(first);
+        return first;
+    }());
+    ASSERT_EQ(stored, QStringList{QStringLiteral("202612170001")});
+    // The second of the lines 901, 902, 903 waits on a row this test holds.
+    connection->execute(QStringLiteral("create table PAUSE_POINT (N integer)"));
+    connection->execute(QStringLiteral("insert into PAUSE_POINT values (0)"));
+    connection->execute(QStringLiteral("create trigger T_PAUSE for REDEEM_SUB before insert as begin "
+                                       "if (new.CHK_ID = '902') then update PAUSE_POINT set N = N + 1; end"));
+
+    struct Case {
+        const char *name;
+        QStringList arguments;
+    };
+    const QList<Case> cases = {
+        {"new document",
+         {QStringLiteral("new"), QStringLiteral("2026/12/17"), QStringLiteral("1"), QStringLiteral("901"),
+          QStringLiteral("3")}},
+        {"edited document",
+         {QStringLiteral("resave"), QStringLiteral("202612170001"), QStringLiteral("901"),
+          QStringLiteral("3")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql::Transaction pause(*connection);
+        pause.execute(QStringLiteral("update PAUSE_POINT set N = N + 1"));
+        const std::unique_ptr<QProcess> clerk = startClerk(c.arguments);
+        go(clerk);
+        waitForStatementOn(QStringLiteral("REDEEM_SUB"));
+        clerk->kill(); // SIGKILL
+        clerk->waitForFinished();
+        pause.rollback();
+
+        EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 1);
+        EXPECT_EQ(storedLines(QStringLiteral("202612170001")),
+                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_SUB")), 3);
+    }
+    EXPECT_EQ(count(QStringLiteral("select LAST_ID from TEMP_REDEEMID")), 3)
+        << "the killed new document's number is used up";
+
+    // Nothing of the killed clerks holds the document any more.
+    const std::unique_ptr<QProcess> clerk =
+        startClerk({QStringLiteral("resave"), QStringLiteral("202612170001"), QStringLiteral("21"),
+                    QStringLiteral("2")});
+    go(clerk);
+    EXPECT_EQ(finish(clerk), QStringList{QStringLiteral("202612170001")});
+    EXPECT_EQ(storedLines(QStringLiteral("202612170001")),
+              (QStringList{QStringLiteral("21"), QStringLiteral("22")}));
 }
 
 } // namespace

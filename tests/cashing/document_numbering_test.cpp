@@ -65,9 +65,14 @@ TEST_F(DocumentNumberingTest, NumbersAreTheDateDigitsAndTheSequenceWithAtLeastFo
         const char *counterAfter;
     };
     const QList<Case> cases = {
-        {QVariant(), "202612170001", "2026/12/17=2"}, {1, "202612170001", "2026/12/17=2"},
-        {7, "202612170007", "2026/12/17=8"},          {9999, "202612179999", "2026/12/17=10000"},
-        {10000, "2026121710000", "2026/12/17=10001"}, {123456, "20261217123456", "2026/12/17=123457"},
+        {QVariant(), "202612170001", "2026/12/17=2"},
+        {1, "202612170001", "2026/12/17=2"},
+        {7, "202612170007", "2026/12/17=8"},
+        {9999, "202612179999", "2026/12/17=10000"},
+        {10000, "2026121710000", "2026/12/17=10001"},
+        {123456, "20261217123456", "2026/12/17=123457"},
+        // A counter without a value reads as 0; the next number is then 0001.
+        {QVariant(QMetaType(QMetaType::Int)), "202612170000", "2026/12/17=1"},
     };
     for (const Case &c : cases) {
         connection1->execute(QStringLiteral("delete from TEMP_REDEEMID"));
