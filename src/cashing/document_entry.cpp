@@ -13,8 +13,15 @@ namespace {
 using data::RecordSet;
 
 // The account's notes not yet cashed and expected by the cashing date;
-// dates are "YYYY/MM/DD" texts, so they compare as texts.
-const QString candidateStatement = QStringLiteral("select * from CHKPAY\n"
+// dates are "YYYY/MM/DD" texts, so they compare as texts. CASHED_IN names
+// another stored document that already holds the note ticked, found through
+// the index on the lines' cheque number in the same statement.
+const QString candidateStatement = QStringLiteral("select CHKPAY.*,\n"
+                                                  "  (select min(S.MASTERBILLID) from REDEEM_SUB S\n"
+                                                  "   where S.CHK_ID = cast(CHKPAY.ID as varchar(20))\n"
+                                                  "     and S.CHECKED starting with 'T'\n"
+                                                  "     and S.MASTERBILLID <> :MASTERBILLID) as CASHED_IN\n"
+                                                  "from CHKPAY\n"
                                                   "where ACNT_ID = :ACNT_ID\n"
                                                   "  and ADVDATE <= :ADVDATE\n"
                                                   "  and CHK_TYPE = '0'\n"
@@ -77,6 +84,9 @@ DocumentEntry::DocumentEntry(DocumentRecordSets &sets, sql::Connection &connecti
                                           [this](RecordSet &) { CDS_RedeemMasterACNT_IDValidate(); });
     sets_.CDS_RedeemSub().handlers().onNewRecord = [this](RecordSet &) { CDS_RedeemSubNewRecord(); };
     sets_.CDS_RedeemSub().handlers().afterPost = [this](RecordSet &) { CDS_RedeemSubAfterPost(); };
+    // Marks belong to the candidates of one selection; lines loaded for
+    // another header carry none.
+    sets_.CDS_RedeemSub().handlers().afterOpen = [this](RecordSet &) { cashedIn_.clear(); };
 }
 
 void DocumentEntry::CDS_RedeemMasterNewRecord()
@@ -104,6 +114,7 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
     RecordSet &master = sets_.CDS_RedeemMaster();
     RecordSet &lines = sets_.CDS_RedeemSub();
     lines.removeAll();
+    cashedIn_.clear();
 
     const QString billDate = master.asString(field("BILL_DATE"));
     const std::optional<QDate> cashingDate = text::readDate(billDate);
@@ -111,7 +122,8 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
         throw Error(QStringLiteral("'%1' is not a valid date").arg(billDate));
     const data::RecordTable notes =
         connection_.query(candidateStatement, {{"ACNT_ID", master.asString(field("ACNT_ID"))},
-                                               {"ADVDATE", text::formatDate(*cashingDate, "YYYY/MM/DD")}});
+                                               {"ADVDATE", text::formatDate(*cashingDate, "YYYY/MM/DD")},
+                                               {"MASTERBILLID", master.asString(field("MASTERBILLID"))}});
     if (notes.rows.isEmpty())
         return;
     const NoteColumns note(notes);
@@ -121,10 +133,10 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
     // The grid is redrawn once at the end, and the totals are worked out
     // once for all the lines appended, even when a note stops the selection.
     lines.suspendDisplay();
-    selecting_ = true;
+    batching_ = true;
     bool appended = false;
     auto finish = [&] {
-        selecting_ = false;
+        batching_ = false;
         if (lines.isEditing())
             lines.cancel();
         lines.resumeDisplay();
@@ -148,6 +160,8 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
             lines.setValue(field("CHECKED"), field("F"));
             lines.post();
             appended = true;
+            if (const QString holder = note.text(row, "CASHED_IN"); !holder.isEmpty())
+                cashedIn_.insert(note.text(row, "ID"), holder);
         }
     } catch (...) {
         finish();
@@ -159,7 +173,7 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
 
 void DocumentEntry::CDS_RedeemSubAfterPost()
 {
-    if (!selecting_)
+    if (!batching_)
         RecalcTotals();
 }
 
@@ -172,6 +186,49 @@ void DocumentEntry::toggleTick()
     const bool ticked = lines.asString(field("CHECKED")) == QStringLiteral("T");
     lines.setValue(field("CHECKED"), ticked ? QStringLiteral("F") : QStringLiteral("T"));
     lines.post();
+}
+
+void DocumentEntry::setAllTicks(bool ticked)
+{
+    RecordSet &lines = sets_.CDS_RedeemSub();
+    if (!lines.isOpen() || lines.isEmpty())
+        return;
+    const int checked = lines.fieldIndex(field("CHECKED"));
+    const int chkId = lines.fieldIndex(field("CHK_ID"));
+    const int current = lines.recordNumber();
+    const QString target = ticked ? QStringLiteral("T") : QStringLiteral("F");
+    lines.suspendDisplay();
+    batching_ = true;
+    auto finish = [&] {
+        batching_ = false;
+        if (lines.isEditing())
+            lines.cancel();
+        lines.setRecordNumber(current);
+        lines.resumeDisplay();
+        RecalcTotals();
+    };
+    try {
+        for (int row = 0; row < lines.recordCount(); ++row) {
+            // A cheque another document holds is ticked only by hand.
+            if (ticked && cashedIn_.contains(data::heldText(lines.valueAt(row, chkId))))
+                continue;
+            if (data::heldText(lines.valueAt(row, checked)) == target)
+                continue;
+            lines.setRecordNumber(row + 1);
+            lines.edit();
+            lines.setValue(field("CHECKED"), target);
+            lines.post();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+QString DocumentEntry::cashedIn(const QString &chkId) const
+{
+    return cashedIn_.value(chkId);
 }
 
 void DocumentEntry::RecalcTotals()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -38,6 +39,15 @@ class DocumentEntry {
     // Flips the current line between ticked and unticked and posts it; the
     // totals follow. Does nothing while the document has no line.
     void toggleTick();
+    // Ticks or unticks every line in one step, leaving the clerk on the
+    // same line; the totals are worked out once and the header enters edit
+    // state, as for one tick. Ticking all passes over cheques that another
+    // stored document holds.
+    void setAllTicks(bool ticked);
+    // The stored document that already holds the candidate `chkId` ticked;
+    // empty when none does or the lines were not selected as candidates.
+    QString cashedIn(const QString &chkId) const;
+
     // The three header totals worked out afresh from every line in line
     // order; the header enters edit state for them. Nothing changes while
     // the document has no line.
@@ -57,9 +67,10 @@ class DocumentEntry {
     const hostfiles::SignInValues &signIn_;
     Clock clock_;
     std::function<void(const QString &)> cashingDateShown_;
-    // While a selection appends its lines the totals wait for its end, so
-    // that n lines cost one walk instead of n.
-    bool selecting_ = false;
+    // While a selection appends its lines, or all lines are ticked, the
+    // totals wait for the end, so that n lines cost one walk instead of n.
+    bool batching_ = false;
+    QHash<QString, QString> cashedIn_;
 };
 
 } // namespace redeem::cashing

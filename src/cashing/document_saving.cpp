@@ -1,5 +1,6 @@
 #include "cashing/document_saving.h"
 
+#include "cashing/cashed_cheques.h"
 #include "cashing/document_numbering.h"
 #include "cashing/document_record_sets.h"
 #include "platform/data/field_value.h"
@@ -147,6 +148,8 @@ void DocumentSaving::CDS_RedeemMasterBeforePost()
     if (available.value < floatValue(master, "TOTAL_CURRAMT"))
         refuse(balanceWarning);
 
+    confirmCashedCheques();
+
     if (master.state() == data::RecordSetState::Insert) {
         const QString held = data::heldText(master.value(field("BILL_DATE")));
         const std::optional<QDate> date = text::readDate(held);
@@ -162,6 +165,32 @@ void DocumentSaving::CDS_RedeemMasterBeforePost()
     if (!found.rows.isEmpty() && idField >= 0 && ledgerField >= 0 &&
         !data::heldText(found.rows.first().value(idField)).isEmpty())
         master.setValue(field("MAIN_ACCNO"), data::heldText(found.rows.first().value(ledgerField)));
+}
+
+void DocumentSaving::confirmCashedCheques()
+{
+    const RecordSet &lines = sets_.CDS_RedeemSub();
+    const int checked = lines.fieldIndex(field("CHECKED"));
+    const int chkId = lines.fieldIndex(field("CHK_ID"));
+    QStringList ticked;
+    for (int row = 0; row < lines.recordCount(); ++row)
+        if (data::heldText(lines.valueAt(row, checked)).startsWith(u'T'))
+            ticked << data::heldText(lines.valueAt(row, chkId));
+    if (ticked.isEmpty())
+        return;
+    // Read where the save will write, so that a document another clerk
+    // stored a moment ago counts. Without that connection the save itself
+    // fails and writes nothing, so there is nothing to ask.
+    sql::Connection *connection = nullptr;
+    try {
+        connection = &connection2_();
+    } catch (const std::exception &) {
+        return;
+    }
+    const QList<CashedCheque> cashed = findCashedElsewhere(
+        *connection, data::heldText(sets_.CDS_RedeemMaster().value(field("MASTERBILLID"))), ticked);
+    if (!cashed.isEmpty() && boxes_.confirm(parent_, cashedChequesQuestion(cashed)) != ui::ResultYes)
+        throw SilentAbort();
 }
 
 void DocumentSaving::CDS_RedeemMasterAfterPost()

@@ -45,6 +45,9 @@ class DocumentSaving {
     void CDS_RedeemMasterAfterPost();
     void CDS_RedeemMasterBeforeDelete();
     void refuse(const QString &warning);
+    // Asks before ticked cheques that another stored document holds are
+    // cashed again; No stops the save before a number is taken.
+    void confirmCashedCheques();
     void writeDocument(sql::Connection &connection);
 
     DocumentRecordSets &sets_;

@@ -1,6 +1,18 @@
 #include "cashing/line_grid_model.h"
 
+#include "cashing/cashed_cheques.h"
+#include "platform/data/field_value.h"
+#include "platform/data/record_set.h"
+
+#include <QColor>
+
 namespace redeem::cashing {
+namespace {
+
+// Lines whose cheque another document holds stand out from the rest.
+const QColor cashedColour(0xFF, 0xD8, 0xA8);
+
+} // namespace
 
 LineGridModel::LineGridModel(data::DataSource *source, QObject *parent) : RecordSetModel(source, parent) {}
 
@@ -13,8 +25,24 @@ bool LineGridModel::isTickColumn(int column) const
            set->fields()[field].name == QLatin1String(tickField);
 }
 
+QString LineGridModel::cashedIn(int row) const
+{
+    const data::RecordSet *set = recordSet();
+    if (!cashedIn_ || !set || row < 0 || row >= set->recordCount())
+        return {};
+    return cashedIn_(data::heldText(set->valueAt(row, set->fieldIndex(QStringLiteral("CHK_ID")))));
+}
+
 QVariant LineGridModel::data(const QModelIndex &index, int role) const
 {
+    if (role == Qt::BackgroundRole || role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
+        const QString holder = cashedIn(index.row());
+        if (holder.isEmpty())
+            return RecordSetModel::data(index, role);
+        if (role == Qt::BackgroundRole)
+            return cashedColour;
+        return isTickColumn(index.column()) ? QVariant(cashedMark(holder)) : QVariant();
+    }
     if (!isTickColumn(index.column()) || (role != Qt::CheckStateRole && role != Qt::AccessibleTextRole))
         return RecordSetModel::data(index, role);
     // A line is drawn ticked only when its text is exactly "T".

@@ -2,6 +2,8 @@
 
 #include "platform/ui/record_set_model.h"
 
+#include <functional>
+
 namespace redeem::cashing {
 
 // The document's lines as the line grid shows them. The tick column's text
@@ -15,11 +17,25 @@ class LineGridModel : public ui::RecordSetModel {
 
     explicit LineGridModel(data::DataSource *source, QObject *parent = nullptr);
 
+    // Where the model learns which stored document already holds a line's
+    // cheque ticked (empty: none); such lines are drawn in a colour of their
+    // own, and their tick cell names that document to the clerk and to
+    // screen readers.
+    void setCashedIn(std::function<QString(const QString &chkId)> cashedIn)
+    {
+        cashedIn_ = std::move(cashedIn);
+    }
+
     // Whether `column` shows the field named exactly "CHECKED".
     bool isTickColumn(int column) const;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+  private:
+    QString cashedIn(int row) const;
+
+    std::function<QString(const QString &chkId)> cashedIn_;
 };
 
 } // namespace redeem::cashing

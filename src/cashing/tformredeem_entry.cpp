@@ -10,6 +10,7 @@
 #include "platform/text/date_text.h"
 #include "platform/ui/data_lookup_combo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -72,6 +73,31 @@ void TFormRedeem::connectEntry()
     connect(grid, &QTableView::clicked, this, [this](const QModelIndex &index) {
         runCommand([this, index] { bsSkinDBGrid1CellClick(index); });
     });
+    content_.lineModel->setCashedIn([this](const QString &chkId) { return entry_->cashedIn(chkId); });
+
+    // A batch of several hundred cheques is ticked in one step, from the
+    // grid's context menu or by its keys while the grid has the focus.
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const struct {
+        const char *name;
+        QString caption;
+        QKeySequence keys;
+        bool ticked;
+    } batchTicks[] = {
+        {"ActionTickAll", QStringLiteral("全部勾選"), QKeySequence(Qt::CTRL | Qt::Key_A), true},
+        {"ActionUntickAll", QStringLiteral("全部取消勾選"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+         false},
+    };
+    for (const auto &batch : batchTicks) {
+        auto *action = new QAction(batch.caption, grid);
+        action->setObjectName(QString::fromLatin1(batch.name));
+        action->setShortcut(batch.keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, [this, ticked = batch.ticked] {
+            runCommand([this, ticked] { entry_->setAllTicks(ticked); });
+        });
+        grid->addAction(action);
+    }
 }
 
 void TFormRedeem::scheduleHeaderDisplay()

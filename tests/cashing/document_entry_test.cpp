@@ -307,6 +307,77 @@ TEST_F(DocumentEntryTest, TickingABrowsedDocumentEditsItAndCancelRestoresTheTota
         << "the grid keeps the tick until the cursor moves";
 }
 
+// Cheques that stored documents hold: the line rows of those documents,
+// written as another window would have stored them.
+void storeLine(sql::Connection &connection, const char *document, const char *chkId, const char *checked)
+{
+    connection.execute(
+        QStringLiteral("insert into REDEEM_SUB (MASTERBILLID, CHK_ID, CHECKED) values (:m, :c, :t)"),
+        {{"m", QString::fromLatin1(document)},
+         {"c", QString::fromLatin1(chkId)},
+         {"t", QString::fromLatin1(checked)}});
+}
+
+TEST_F(DocumentEntryTest, CandidatesThatAnotherDocumentHoldsTickedAreMarkedWithItsNumber)
+{
+    for (int id = 1; id <= 4; ++id)
+        addNote(id, "A1", "2026/12/01");
+    storeLine(*connection, "202612010002", "1", "T");
+    storeLine(*connection, "202612010001", "1", "True");
+    storeLine(*connection, "202612010001", "2", "F");
+    storeLine(*connection, "202612170001", "3", "T");
+    connection->execute(QStringLiteral("insert into REDEEM_MASTER (MASTERBILLID, BILL_DATE, ACNT_ID) "
+                                       "values ('202612170001', '2026/12/17', 'A1')"));
+    beginDocument();
+    master().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+
+    const QStringList marks = {entry->cashedIn("1"), entry->cashedIn("2"), entry->cashedIn("3"),
+                               entry->cashedIn("4")};
+    EXPECT_EQ(marks, QStringList({"202612010001", "", "202612170001", ""}))
+        << "the lowest holder of a ticked line; an unticked stored line marks nothing";
+
+    // The stored document that holds note 3 does not mark its own cheque.
+    master().cancel();
+    ASSERT_TRUE(master().locate(QStringLiteral("MASTERBILLID"), QStringLiteral("202612170001")));
+    EXPECT_EQ(entry->cashedIn("1"), QString()) << "lines loaded for a header carry no marks";
+    master().edit();
+    master().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+    EXPECT_EQ(entry->cashedIn("1"), QStringLiteral("202612010001"));
+    EXPECT_EQ(entry->cashedIn("3"), QString());
+}
+
+TEST_F(DocumentEntryTest, TickingAllPassesOverMarkedChequesAndUntickingAllClearsEveryTick)
+{
+    addNote(1, "A1", "2026/12/01", "0", 1.0, 10.0);
+    addNote(2, "A1", "2026/12/01", "0", 2.0, 20.0);
+    addNote(3, "A1", "2026/12/01", "0", 4.0, 40.0);
+    storeLine(*connection, "202612010001", "2", "T");
+    beginDocument();
+    master().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+    lines().setRecordNumber(3);
+
+    entry->setAllTicks(true);
+    EXPECT_EQ(lineTexts("CHECKED"), QStringList({"T", "F", "T"}));
+    EXPECT_EQ(totals(), QList<QVariant>({2.0, 5.0, 50.0}));
+    EXPECT_EQ(lines().recordNumber(), 3) << "the clerk stays on the line where he was";
+    EXPECT_EQ(lines().state(), data::RecordSetState::Browse);
+
+    // A marked cheque ticked by hand stays ticked.
+    tickRow(1);
+    entry->setAllTicks(true);
+    EXPECT_EQ(lineTexts("CHECKED"), QStringList({"T", "T", "T"}));
+
+    entry->setAllTicks(false);
+    EXPECT_EQ(lineTexts("CHECKED"), QStringList({"F", "F", "F"}));
+    EXPECT_EQ(totals(), QList<QVariant>({0.0, 0.0, 0.0}));
+
+    // A browsed document enters edit state, as for one tick.
+    master().setValue(QStringLiteral("MASTERBILLID"), QStringLiteral("202612170001"));
+    master().post();
+    entry->setAllTicks(true);
+    EXPECT_EQ(master().state(), data::RecordSetState::Edit);
+}
+
 TEST_F(DocumentEntryTest, DepartmentNamesComeFromTheDepartmentTable)
 {
     connection->execute(QStringLiteral("insert into ACC_DEPART (DEP_NO, DEP_NAME) values ('D01', '財務部')"));

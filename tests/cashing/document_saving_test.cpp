@@ -270,6 +270,67 @@ TEST_F(DocumentSavingTest, ResavingAnEditedDocumentReplacesItsLinesAndKeepsItsNu
     EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER where BILL_DATE = '2026/12/20'")), 1);
 }
 
+TEST_F(DocumentSavingTest, TickedChequesThatAnotherDocumentHoldsAreCashedAgainOnlyWhenTheClerkSaysSo)
+{
+    beginDocument({{"11", true}, {"12", false}, {"13", true}});
+    master().post();
+    ASSERT_EQ(number(), QStringLiteral("202612170001"));
+    const QString question = QStringLiteral("下列票據已於其他兌現單兌現:\n"
+                                            "票據 13 已於兌現單 202612170001 兌現\n"
+                                            "確定仍要兌現?");
+
+    // No: nothing is written, no number is taken, the entries stay.
+    beginDocument({{"12", true}, {"13", true}, {"14", false}});
+    boxes.answers = {ui::ResultNo};
+    EXPECT_THROW(master().post(), SilentAbort);
+    EXPECT_EQ(boxes.questions, QStringList{question}) << "an unticked stored line holds nothing";
+    EXPECT_EQ(master().state(), RecordSetState::Insert);
+    EXPECT_EQ(number(), QStringLiteral("20261217xxxx"));
+    EXPECT_EQ(lines().recordCount(), 3);
+    EXPECT_EQ(counter(), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 1);
+    EXPECT_EQ(voucherSteps, 1) << "a save stopped before it posts hands nothing over";
+
+    // Yes: saved as usual.
+    boxes.questions.clear();
+    master().post();
+    EXPECT_EQ(boxes.questions, QStringList{question});
+    EXPECT_EQ(number(), QStringLiteral("202612170002"));
+    EXPECT_EQ(storedLines(number()).size(), 2);
+
+    // A document saved again does not hold its own cheques against itself.
+    boxes.questions.clear();
+    master().edit();
+    master().post();
+    EXPECT_EQ(boxes.questions, QStringList{question});
+    beginDocument({{"14", true}});
+    master().post();
+    EXPECT_EQ(boxes.questions.size(), 1) << "nobody holds cheque 14";
+}
+
+TEST_F(DocumentSavingTest, TheQuestionListsFifteenHeldChequesAndCountsTheRest)
+{
+    QList<Line> batch;
+    QList<QByteArray> names;
+    for (int cheque = 0; cheque < 1200; ++cheque)
+        names << QByteArray::number(100000 + cheque);
+    for (const QByteArray &name : names)
+        batch.append({name.constData(), true, 1.0, 1.0, 1.0});
+    beginDocument(batch);
+    master().post();
+    ASSERT_EQ(number(), QStringLiteral("202612170001"));
+
+    beginDocument(batch);
+    boxes.answers = {ui::ResultNo};
+    EXPECT_THROW(master().post(), SilentAbort);
+    ASSERT_EQ(boxes.questions.size(), 1);
+    const QStringList asked = boxes.questions.first().split(u'\n');
+    EXPECT_EQ(asked.size(), 1 + 15 + 2);
+    EXPECT_EQ(asked.value(1), QStringLiteral("票據 100000 已於兌現單 202612170001 兌現"));
+    EXPECT_EQ(asked.value(16), QStringLiteral("…另有 1185 張"));
+    EXPECT_EQ(master().state(), RecordSetState::Insert);
+}
+
 TEST_F(DocumentSavingTest, ValuesAreStoredInTheirColumnsForms)
 {
     beginDocument({{"11", true, 0.30000000000000004, 1234567.891, QVariant(), "2024/5/7", "2024/ 5/ 8"}});

@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
+#include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QHeaderView>
@@ -242,6 +243,55 @@ TEST_F(RedeemEntry, TheTickCellShowsItsPicturesAndTellsScreenReadersItsState)
         titles << table->tableInterface()->columnDescription(column);
     EXPECT_EQ(titles, QStringList({"序", "兌現", "票據編號", "廠商名稱", "到期日期", "預兌日期", "票面金額",
                                    "本幣金額", "備忘錄"}));
+}
+
+TEST_F(RedeemEntry, ChequesAnotherDocumentHoldsStandOutAndAllLinesTickAtOnce)
+{
+    execute(QStringLiteral(
+        "insert into REDEEM_SUB (MASTERBILLID, CHK_ID, CHECKED) values ('202601050001', '12', 'T')"));
+    auto window = showWindow();
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    master(*window).setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+    settle();
+
+    // The held cheque's row in its own colour, its tick cell naming the
+    // document to the eye and to a screen reader.
+    auto *grid = control<QTableView>(*window, "bsSkinDBGrid1");
+    const QImage shown = grid->viewport()->grab().toImage();
+    const QPoint corner(2, 2);
+    EXPECT_EQ(
+        shown.pixelColor(grid->visualRect(cell(*window, 1, QStringLiteral("票據編號"))).topLeft() + corner),
+        QColor(0xFF, 0xD8, 0xA8));
+    EXPECT_NE(
+        shown.pixelColor(grid->visualRect(cell(*window, 0, QStringLiteral("票據編號"))).topLeft() + corner),
+        QColor(0xFF, 0xD8, 0xA8));
+    const QModelIndex heldTick = cell(*window, 1, QStringLiteral("兌現"));
+    EXPECT_EQ(heldTick.data(Qt::ToolTipRole).toString(), QStringLiteral("已於兌現單 202601050001 兌現"));
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->tableInterface(), nullptr);
+    QAccessibleInterface *tickCell = table->tableInterface()->cellAt(1, heldTick.column());
+    ASSERT_NE(tickCell, nullptr);
+    EXPECT_EQ(tickCell->text(QAccessible::Description), QStringLiteral("已於兌現單 202601050001 兌現"));
+    EXPECT_TRUE(cell(*window, 0, QStringLiteral("兌現")).data(Qt::ToolTipRole).toString().isEmpty());
+
+    // The grid's context menu offers both batch ticks, by name.
+    QStringList offered;
+    for (const QAction *action : grid->actions())
+        offered << action->text() + u' ' + action->shortcut().toString();
+    EXPECT_EQ(grid->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(offered, QStringList({"全部勾選 Ctrl+A", "全部取消勾選 Ctrl+Shift+A"}));
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(totals(*window), QStringList({"1", "1200.5", "1200.5"})) << "the held cheque stays unticked";
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(totals(*window), QStringList({"0", "0", "0"}));
+    grid->actions().first()->trigger();
+    settle();
+    EXPECT_EQ(totals(*window), QStringList({"1", "1200.5", "1200.5"}));
 }
 
 TEST_F(RedeemEntry, AScreenReaderReadsTheHeaderAndTheTotalsByTheirLabels)

@@ -1,14 +1,22 @@
 // Clerks saving at the same moment on one Firebird server, each clerk a
 // process of its own with its two attachments going through the real save
 // path (the clerk fixture); a clerk that waits on another's counter row or
-// new date; and a clerk killed in the middle of writing a document's lines.
+// new date; a clerk killed in the middle of writing a document's lines; and
+// a cheque another clerk cashes while this one has it ticked.
 
+#include "cashing/document_entry.h"
+#include "cashing/document_numbering.h"
+#include "cashing/document_record_sets.h"
+#include "cashing/document_saving.h"
+#include "hostfiles/sign_in.h"
+#include "platform/error.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/transaction.h"
 #include "schema/module_database.h"
 #include "support/bounded_process.h"
 #include "support/firebird_fixture.h"
 #include "support/qt_printers.h"
+#include "support/recording_message_boxes.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -234,6 +242,46 @@ TEST_F(ClerksAtOnce, AClerkKilledBetweenTwoLineInsertsLeavesThePreviousVersion)
     EXPECT_EQ(finish(clerk), QStringList{QStringLiteral("202612170001")});
     EXPECT_EQ(storedLines(QStringLiteral("202612170001")),
               (QStringList{QStringLiteral("21"), QStringLiteral("22")}));
+}
+
+// This clerk selects a cheque while it is free; another clerk's program
+// stores it before this one saves: the save still asks.
+TEST_F(ClerksAtOnce, ACheckCashedByAnotherClerkAfterTheSelectionIsAskedAboutAtSave)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    connection->execute(
+        QStringLiteral("insert into CHKPAY (ID, ACNT_ID, ADVDATE, AMOUNT, RATE, CURRAMT, CHK_TYPE) "
+                       "values (77, 'A1', :d, 10, 1, 10, '0')"),
+        {{"d", today}});
+    sql::Connection first(database->params());
+    sql::Connection second(database->params());
+    const hostfiles::SignInValues signIn;
+    test::RecordingMessageBoxes boxes;
+    DocumentRecordSets sets(first);
+    DocumentEntry entry(sets, first, signIn);
+    DocumentNumbering numbering(sets, [&]() -> sql::Connection & { return second; });
+    DocumentSaving saving(
+        sets, first, [&]() -> sql::Connection & { return second; }, numbering, boxes);
+    sets.open();
+    sets.CDS_RedeemMaster().insert();
+    sets.CDS_RedeemMaster().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+    ASSERT_EQ(sets.CDS_RedeemSub().recordCount(), 1);
+    EXPECT_EQ(entry.cashedIn(QStringLiteral("77")), QString()) << "free when selected";
+    entry.toggleTick();
+
+    const std::unique_ptr<QProcess> other = startClerk(
+        {QStringLiteral("new"), today, QStringLiteral("1"), QStringLiteral("77"), QStringLiteral("1")});
+    go(other);
+    const QStringList stored = finish(other);
+    ASSERT_EQ(stored.size(), 1);
+
+    boxes.answers = {ui::ResultNo};
+    EXPECT_THROW(sets.CDS_RedeemMaster().post(), SilentAbort);
+    ASSERT_EQ(boxes.questions.size(), 1);
+    EXPECT_TRUE(boxes.questions.first().contains(QStringLiteral("票據 77 已於兌現單 ") + stored.first()))
+        << boxes.questions.first().toStdString();
+    EXPECT_EQ(sets.CDS_RedeemMaster().state(), data::RecordSetState::Insert);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 1);
 }
 
 } // namespace
