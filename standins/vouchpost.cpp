@@ -2,7 +2,8 @@
 // "Vouchpost.exe". It records what it was given, then makes the voucher of
 // the stored cashing document NUMBER: one ACC_MAIN row naming the document
 // as its source (flag 'S') with a voucher number and a summary, and two
-// ACC_MAST rows, notes payable debited and the paying bank's ledger account
+// ACC_MAST rows, the paying account's notes-payable ledger account (its
+// BROWSUB) debited and its bank ledger account (the document's MAIN_ACCNO)
 // credited with the document's local-currency total. A voucher made before
 // for the document is replaced. The database is the host directory's
 // connection definition "Orbis".
@@ -22,23 +23,24 @@ namespace {
 
 using namespace redeem;
 
-// The ledger account of notes payable in the demo's chart of accounts.
-const QString notesPayableAccount = QStringLiteral("2102");
-
 void makeVoucher(const QString &documentNumber)
 {
     const hostfiles::ConnectionDefinitions definitions(standins::hostDirectory() +
                                                        hostfiles::ConnectionDefinitions::fileName);
     sql::Connection connection(definitions.lookup(QStringLiteral("Orbis")));
-    const data::RecordTable document =
-        connection.query(QStringLiteral("select BILL_DATE, MAIN_ACCNO, TOTAL_CURRAMT from REDEEM_MASTER "
-                                        "where MASTERBILLID = :MASTERBILLID"),
-                         {{"MASTERBILLID", documentNumber}});
+    const data::RecordTable document = connection.query(
+        QStringLiteral("select BILL_DATE, MAIN_ACCNO, TOTAL_CURRAMT, ACNT_ID from REDEEM_MASTER "
+                       "where MASTERBILLID = :MASTERBILLID"),
+        {{"MASTERBILLID", documentNumber}});
     if (document.rows.isEmpty())
         throw Error(QStringLiteral("no stored cashing document %1").arg(documentNumber));
     const QList<QVariant> &header = document.rows.first();
     const QString voucherNumber = QStringLiteral("V") + documentNumber;
     const double total = header.value(2).toDouble();
+    const data::RecordTable account =
+        connection.query(QStringLiteral("select BROWSUB from BANK_ACCOUNT where ACNT_ID = :ACNT_ID"),
+                         {{"ACNT_ID", header.value(3)}});
+    const QVariant notesPayable = account.rows.value(0).value(0);
 
     sql::Transaction transaction(connection);
     const data::RecordTable earlier =
@@ -63,7 +65,7 @@ void makeVoucher(const QString &documentNumber)
                        "values (:MASTERBILLID, :ITEM_NO, :ACC_NO, :DEBIT, :CREDIT, :REMARK)");
     transaction.execute(insertRow, {{"MASTERBILLID", voucherNumber},
                                     {"ITEM_NO", 1},
-                                    {"ACC_NO", notesPayableAccount},
+                                    {"ACC_NO", notesPayable},
                                     {"DEBIT", total},
                                     {"CREDIT", 0.0},
                                     {"REMARK", QStringLiteral("應付票據")}});

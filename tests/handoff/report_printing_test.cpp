@@ -29,7 +29,7 @@ TEST(ReportPrinting, TheReportProgramGetsTheWindowNameAndTheNumber)
     {
         // Another program's window of that very title, of no class of ours.
         const test::TitledXWindow report(display.name(), QStringLiteral("TFormPrintdesk"));
-        ASSERT_TRUE(report.exists());
+        ASSERT_TRUE(report.exists()) << "no client can reach " << display.name().toStdString();
         printDocument(programs, window, QStringLiteral("202612170002"));
     }
     printDocument(programs, window, QStringLiteral("it's; a number"));

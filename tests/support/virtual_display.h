@@ -5,8 +5,8 @@
 
 namespace redeem::test {
 
-// An X display of the test's own: Xvfb on a display number that Xvfb itself
-// finds free, stopped (by its process id) when this goes.
+// An X display of the test's own: Xvfb on a free display number, stopped
+// (by its process id) when this goes.
 class VirtualDisplay {
   public:
     VirtualDisplay();

@@ -48,7 +48,7 @@ TEST(TopLevelWindow, FoundByItsExactTitleWhicheverWayItIsNamed)
         const TitledXWindow report(display.name(), QStringLiteral("TFormPrintdesk"));
         const TitledXWindow older(display.name(), QStringLiteral("Old Report"),
                                   TitledXWindow::Naming::WmNameOnly);
-        ASSERT_TRUE(report.exists());
+        ASSERT_TRUE(report.exists()) << "no client can reach " << display.name().toStdString();
         const struct {
             const char *title;
             bool found;
