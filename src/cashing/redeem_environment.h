@@ -1,11 +1,13 @@
 #pragma once
 
 #include "hostfiles/sign_in.h"
+#include "platform/os/program_launcher.h"
 #include "platform/sql/connection_params.h"
 #include "platform/ui/message_boxes.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace redeem::cashing {
 
@@ -18,6 +20,9 @@ struct RedeemEnvironment {
     std::function<sql::ConnectionParams()> connectionDefinition;
     ui::MessageBoxes &boxes;
     hostfiles::SignInValues &signIn;
+    // Starts the suite's sibling programs; when none is given, they are
+    // started from the host directory.
+    std::shared_ptr<os::ProgramLauncher> programs{};
 };
 
 } // namespace redeem::cashing

@@ -1,5 +1,6 @@
 #include "cashing/tformredeem.h"
 
+#include "handoff/voucher_transfer.h"
 #include "hostfiles/accounting_link_choice.h"
 #include "hostfiles/host_file_names.h"
 #include "hostfiles/pictures.h"
@@ -31,11 +32,11 @@ TFormRedeem::TFormRedeem(RedeemEnvironment environment)
         return SQLConnection2();
     };
     numbering_ = std::make_unique<DocumentNumbering>(*recordSets_, connection2);
-    // The voucher hand-off after each save is attached by the hand-off layer.
     saving_ = std::make_unique<DocumentSaving>(*recordSets_, *connection1_, connection2, *numbering_,
                                                env_.boxes, this);
     buildContent();
     connectEntry();
+    connectHandOffs();
     recordSets_->open();
 }
 

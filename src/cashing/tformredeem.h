@@ -15,6 +15,9 @@ class QCheckBox;
 class QKeyEvent;
 class QModelIndex;
 
+namespace redeem::handoff {
+class VoucherTransfer;
+}
 namespace redeem::sql {
 class Connection;
 }
@@ -46,6 +49,15 @@ class TFormRedeem : public framework::TFormBaseData {
     // The connection of the explicit transactions, connected on first use.
     sql::Connection &SQLConnection2();
 
+    // The voucher step of the current document: hands it to the voucher
+    // program with the accounting link on, removes its voucher with the
+    // link off, and shows the voucher again either way.
+    void TransferVoucher();
+    // Shows the number and summary of the current document's voucher.
+    void RefreshVoucherInfo();
+    void SpeedButton8Click();
+    void SpeedButton13Click();
+
     const RedeemContent &content() const { return content_; }
     QCheckBox *CheckBox1 = nullptr;
     QPixmap CheckedGlyph;
@@ -55,6 +67,7 @@ class TFormRedeem : public framework::TFormBaseData {
   protected:
     void FormCreate() override;
     void FormClose() override;
+    void SpeedButton2Click() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -65,6 +78,8 @@ class TFormRedeem : public framework::TFormBaseData {
     void buildContent();
     void wwDBLookupCombo1BeforeDropDown();
     void wwDBLookupCombo3BeforeDropDown();
+    void connectHandOffs();
+    QString currentDocumentNumber() const;
 
     // Document entry (tformredeem_entry.cpp).
     void connectEntry();
@@ -90,6 +105,8 @@ class TFormRedeem : public framework::TFormBaseData {
     std::unique_ptr<DocumentEntry> entry_;
     std::unique_ptr<DocumentNumbering> numbering_;
     std::unique_ptr<DocumentSaving> saving_;
+    std::shared_ptr<os::ProgramLauncher> programs_;
+    std::unique_ptr<handoff::VoucherTransfer> voucherTransfer_;
     data::DataSource *DataSource2 = nullptr;
     data::DataSource *accountSource_ = nullptr;
     data::DataSource *departmentSource_ = nullptr;

@@ -5,7 +5,6 @@
 #include "cashing/tformredeem.h"
 #include "cashing/tick_cell_delegate.h"
 #include "dialogs/tformgetdate.h"
-#include "handoff/voucher_info.h"
 #include "platform/error.h"
 #include "platform/text/date_text.h"
 #include "platform/ui/data_lookup_combo.h"
@@ -121,10 +120,7 @@ void TFormRedeem::DataSource1DataChange()
     if (master.state() == data::RecordSetState::Browse)
         setMaskEdit1Text(master.asString(QStringLiteral("BILL_DATE")));
     content_.Edit1->setText(entry_->departmentName(master.asString(QStringLiteral("DEP_NO"))));
-    const handoff::VoucherInfo voucher =
-        handoff::findVoucher(SQLConnection1(), master.asString(QStringLiteral("MASTERBILLID")));
-    content_.ED_SourceID->setText(voucher.number);
-    content_.ED_SourceMark->setText(voucher.summary);
+    RefreshVoucherInfo();
 }
 
 QString TFormRedeem::maskEdit1Text() const

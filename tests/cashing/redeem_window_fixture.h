@@ -10,6 +10,7 @@
 #include "support/host_files.h"
 #include "support/qt_printers.h"
 #include "support/recording_message_boxes.h"
+#include "support/recording_program_launcher.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -44,6 +45,7 @@ class TFormRedeemTest : public testing::Test {
             },
             boxes,
             signIn,
+            programs,
         });
     }
 
@@ -91,6 +93,8 @@ class TFormRedeemTest : public testing::Test {
     testsupport::ThrowawayDatabase database;
     test::RecordingMessageBoxes boxes;
     hostfiles::SignInValues signIn;
+    // Sibling programs are recorded, not started, unless a test says so.
+    std::shared_ptr<os::ProgramLauncher> programs = std::make_shared<test::RecordingProgramLauncher>();
     int connects = 0;
 };
 
