@@ -18,7 +18,7 @@ QString firstUnrepresentable(const QString &text)
     for (int i = 0; i < text.size();) {
         const int width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString one = text.mid(i, width);
-        QStringEncoder probe(codecName);
+        QStringEncoder probe(codecName, QStringEncoder::Flag::Stateless);
         // The conversion is lazy: only turning it into bytes runs it.
         const QByteArray unused = probe.encode(one);
         Q_UNUSED(unused)
@@ -33,7 +33,9 @@ QString firstUnrepresentable(const QString &text)
 
 QByteArray encode(const QString &text, const QString &where)
 {
-    QStringEncoder encoder(codecName);
+    // Stateless: a high surrogate at the end, half of a character, is an
+    // error rather than a character left waiting for its other half.
+    QStringEncoder encoder(codecName, QStringEncoder::Flag::Stateless);
     const QByteArray bytes = encoder.encode(text);
     if (!encoder.hasError())
         return bytes;
@@ -45,10 +47,17 @@ QByteArray encode(const QString &text, const QString &where)
 
 QString decode(const QByteArray &bytes)
 {
-    // Stateless: a lone lead byte at the end becomes a replacement character
-    // instead of waiting for a byte that never comes.
     QStringDecoder decoder(codecName, QStringDecoder::Flag::Stateless);
-    return decoder.decode(bytes);
+    const QString text = decoder.decode(bytes);
+    if (!decoder.hasError())
+        return text;
+    // The converter drops a lead byte at the very end without a trace. A line
+    // break, which is never the second byte of a character, behind it turns
+    // it into a replacement character, so that the value shows it is broken.
+    QStringDecoder marking(codecName, QStringDecoder::Flag::Stateless);
+    QString marked = marking.decode(bytes + '\n');
+    marked.chop(1);
+    return marked;
 }
 
 std::optional<QString> decodeStrictly(const QByteArray &bytes)
