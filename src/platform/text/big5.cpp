@@ -40,7 +40,8 @@ QByteArray encode(const QString &text, const QString &where)
     if (!encoder.hasError())
         return bytes;
     const QString bad = firstUnrepresentable(text);
-    const uint code = bad.isEmpty() ? 0 : bad.toUcs4().value(0);
+    // Half a character has no code point of its own: name the half.
+    const uint code = bad.size() == 1 ? bad.front().unicode() : bad.isEmpty() ? 0 : bad.toUcs4().value(0);
     throw Error(QStringLiteral("%1: the character \"%2\" (U+%3) cannot be written in Big5")
                     .arg(where, bad, QString::number(code, 16).toUpper().rightJustified(4, u'0')));
 }
