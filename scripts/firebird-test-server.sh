@@ -7,7 +7,9 @@
 #
 # DIR/env (mode 0600) exports REDEEM_TEST_SERVER_HOST, _PORT, _DIR (where the
 # server can create databases) and _PASSWORD (SYSDBA's, random per start).
-# Runs as root: the server itself runs as user firebird.
+# Run as root, the server runs as user firebird with a copy of the system's
+# security database. Run as another user, it runs as that user with a
+# security database of its own, since the system's is closed to others.
 set -euo pipefail
 
 readonly SERVER=/usr/sbin/firebird
@@ -35,8 +37,14 @@ package_root() {
     die "Firebird 3.0 is not installed (no /usr/lib/*/firebird/3.0)"
 }
 
-as_firebird() {
-    setpriv --reuid=firebird --regid=firebird --init-groups "$@"
+# The user the server runs as: firebird when started by root, else the user
+# who starts it.
+as_server_user() {
+    if [[ $EUID -eq 0 ]]; then
+        setpriv --reuid=firebird --regid=firebird --init-groups "$@"
+    else
+        "$@"
+    fi
 }
 
 port_answers() {
@@ -95,10 +103,19 @@ CONF
 # Through the embedded engine while no server runs, and from standard input
 # so that the password appears on no command line.
 set_sysdba_password() {
-    local root=$1 data=$2 lock=$3 password=$4 log=$5
-    printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit;\n" "$password" |
-        FIREBIRD=$root FIREBIRD_LOCK=$lock as_firebird "$ISQL" -quiet -bail -user SYSDBA "$data/security3.fdb" \
-            >>"$log" 2>&1 || die "could not set the SYSDBA password (see $log)"
+    local root=$1 data=$2 lock=$3 password=$4 log=$5 statements
+    statements=$(printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit;\n" "$password")
+    if [[ -f $data/security3.fdb ]]; then
+        printf '%s\n' "$statements" |
+            FIREBIRD=$root FIREBIRD_LOCK=$lock as_server_user "$ISQL" -quiet -bail -user SYSDBA "$data/security3.fdb" \
+                >>"$log" 2>&1 || die "could not set the SYSDBA password (see $log)"
+    else
+        # A new security database: the Srp plugin adds its user table on the
+        # first user it creates.
+        printf "create database '%s' user SYSDBA;\n%s\n" "$data/security3.fdb" "$statements" |
+            FIREBIRD=$root FIREBIRD_LOCK=$lock as_server_user "$ISQL" -quiet -bail \
+                >>"$log" 2>&1 || die "could not create the security database (see $log)"
+    fi
 }
 
 # A log that a first embedded run as root created keeps the server, running
@@ -115,8 +132,12 @@ give_log_to_firebird() {
 start_server() {
     local root=$1 lock=$2 port=$3 log=$4 pid
     # A simple command, so that $! is the server itself (setpriv execs it).
-    FIREBIRD=$root FIREBIRD_LOCK=$lock setpriv --reuid=firebird --regid=firebird --init-groups \
-        "$SERVER" </dev/null >>"$log" 2>&1 &
+    if [[ $EUID -eq 0 ]]; then
+        FIREBIRD=$root FIREBIRD_LOCK=$lock setpriv --reuid=firebird --regid=firebird --init-groups \
+            "$SERVER" </dev/null >>"$log" 2>&1 &
+    else
+        FIREBIRD=$root FIREBIRD_LOCK=$lock "$SERVER" </dev/null >>"$log" 2>&1 &
+    fi
     pid=$!
     local tenths
     for ((tenths = 0; tenths < 100; tenths++)); do
@@ -134,8 +155,9 @@ start_server() {
 
 start() {
     local dir=$1
-    [[ $EUID -eq 0 ]] || die "run as root: the server runs as user firebird"
-    id firebird >/dev/null 2>&1 || die "there is no user firebird (is firebird3.0-server installed?)"
+    if [[ $EUID -eq 0 ]]; then
+        id firebird >/dev/null 2>&1 || die "there is no user firebird (is firebird3.0-server installed?)"
+    fi
     mkdir -p "$dir"
     dir=$(realpath "$dir")
     if [[ -f $dir/server.pid ]] && our_server "$(<"$dir/server.pid")" "$dir/root"; then
@@ -147,13 +169,17 @@ start() {
 
     make_root "$root"
     mkdir -p "$data" "$lock"
-    chown firebird:firebird "$data" "$lock"
     chmod 0770 "$data" "$lock"
-    chmod go+x "$dir"
-    as_firebird test -w "$data" -a -r "$root/intl/libfbintl.so" ||
-        die "user firebird cannot reach $dir (a directory above it is closed to others)"
-    install -o firebird -g firebird -m 0660 "$SYSTEM_SECURITY_DATABASE" "$data/security3.fdb"
-    give_log_to_firebird
+    if [[ $EUID -eq 0 ]]; then
+        chown firebird:firebird "$data" "$lock"
+        chmod go+x "$dir"
+        as_server_user test -w "$data" -a -r "$root/intl/libfbintl.so" ||
+            die "user firebird cannot reach $dir (a directory above it is closed to others)"
+        install -o firebird -g firebird -m 0660 "$SYSTEM_SECURITY_DATABASE" "$data/security3.fdb"
+        give_log_to_firebird
+    else
+        rm -f "$data/security3.fdb"
+    fi
 
     local password
     password=$(head -c 48 /dev/urandom | base64 -w0 | tr -dc 'A-Za-z0-9')

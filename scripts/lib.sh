@@ -3,6 +3,7 @@
 
 REDEEM_PACKAGES=(
   cmake make g++ pkg-config
+  clang libclang-rt-14-dev
   qt6-base-dev libgl-dev libxcb1-dev
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -2,13 +2,41 @@
 # Installs what is missing, builds with warnings as errors, starts a private
 # Firebird server on 127.0.0.1 for the tests between processes, runs every
 # test through ctest, and stops the server whatever happens.
+#
+#   scripts/test.sh              the ordinary build, in build-test
+#   scripts/test.sh --sanitize   the same suite built with AddressSanitizer and
+#                                UndefinedBehaviorSanitizer, in build-sanitize
 set -euo pipefail
 REDEEM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$REDEEM_ROOT/scripts/lib.sh"
 
+sanitize=0
+case ${1:-} in
+"") ;;
+--sanitize) sanitize=1 ;;
+*)
+    echo "usage: $0 [--sanitize]" >&2
+    exit 2
+    ;;
+esac
+
 redeem_install_missing
-build_dir="$REDEEM_ROOT/build-test"
-redeem_build "$build_dir" -DREDEEM_WERROR=ON -DREDEEM_TESTS=ON
+if ((sanitize)); then
+    build_dir="$REDEEM_ROOT/build-sanitize"
+    redeem_build "$build_dir" -DREDEEM_WERROR=ON -DREDEEM_TESTS=ON -DREDEEM_SANITIZE=ON
+    suppressions="$REDEEM_ROOT/tests/sanitizers"
+    # Leaks and reports inside the system's own libraries (Firebird's client
+    # and engine, Qt, fontconfig) are theirs; the files say which and why.
+    # The probe library is preloaded into some hosts ahead of the runtime.
+    export ASAN_OPTIONS="detect_leaks=1:verify_asan_link_order=0:abort_on_error=0:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/ubsan.supp"
+    timeout=900
+else
+    build_dir="$REDEEM_ROOT/build-test"
+    redeem_build "$build_dir" -DREDEEM_WERROR=ON -DREDEEM_TESTS=ON
+    timeout=300
+fi
 
 server_dir=$(mktemp -d /tmp/redeem-fbserver.XXXXXX)
 stop_server() { "$REDEEM_ROOT/scripts/firebird-test-server.sh" stop "$server_dir" || true; rm -rf "$server_dir"; }
@@ -20,4 +48,4 @@ export REDEEM_REQUIRE_SERVER=1
 export QT_QPA_PLATFORM=offscreen
 
 cd "$build_dir"
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+ctest --output-on-failure -j"$(nproc)" --timeout "$timeout"

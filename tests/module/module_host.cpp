@@ -78,7 +78,8 @@ void defaultSignalActions()
 // Runs the host to its end, bounded; with `signal` set, sends it once the
 // probe has reported window `window` and then gives the host 5 seconds.
 ProcessOutcome runHost(const QString &program, const QStringList &arguments,
-                       const QProcessEnvironment &environment, const QString &logPath, int signal, int window)
+                       const QProcessEnvironment &environment, const QString &logPath, int signal, int window,
+                       int seconds)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -89,7 +90,7 @@ ProcessOutcome runHost(const QString &program, const QStringList &arguments,
         outcome.errors = process.errorString();
         return outcome;
     }
-    QDeadlineTimer bound(30000);
+    QDeadlineTimer bound(seconds * 1000);
     if (signal) {
         while (windowsReported(logPath) < window && !bound.hasExpired() && !process.waitForFinished(20)) {
         }
@@ -124,7 +125,7 @@ HostRun ModuleHost::run(const HostRunOptions &options) const
     QFile::remove(logPath);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM",
-                             "REDEEM_PROBE_LEAVE_OPEN", "LD_PRELOAD"})
+                             "REDEEM_PROBE_LEAVE_OPEN", "REDEEM_PROBE_RESOURCES", "LD_PRELOAD"})
         environment.remove(QString::fromLatin1(name));
     switch (options.screen) {
     case Screen::Offscreen:
@@ -142,6 +143,8 @@ HostRun ModuleHost::run(const HostRunOptions &options) const
     else if (!options.probeCloses)
         environment.insert(QStringLiteral("REDEEM_PROBE_LEAVE_OPEN"), QStringLiteral("1"));
     environment.insert(QStringLiteral("REDEEM_PROBE_LOG"), logPath);
+    if (options.resources)
+        environment.insert(QStringLiteral("REDEEM_PROBE_RESOURCES"), QStringLiteral("1"));
 
     const QString module = directory_ + QStringLiteral("libRedeem.so");
     const QString probe = binaryPath("libwindowprobe.so");
@@ -169,7 +172,8 @@ HostRun ModuleHost::run(const HostRunOptions &options) const
     }
 
     HostRun run;
-    run.process = runHost(program, arguments, environment, logPath, options.signal, options.calls);
+    run.process =
+        runHost(program, arguments, environment, logPath, options.signal, options.calls, options.seconds);
     const QString returned = QStringLiteral("ShowForm returned ");
     for (const QString &line : run.process.output.split(u'\n'))
         if (line.startsWith(returned))
@@ -182,7 +186,10 @@ HostRun ModuleHost::run(const HostRunOptions &options) const
             const QString kind = fields.takeFirst();
             for (QString &field : fields)
                 field = unescaped(field);
-            (kind == QLatin1String("box") ? run.boxes : run.windows) << fields;
+            if (kind == QLatin1String("resources"))
+                run.resources.append({fields.value(0).toLongLong(), fields.value(1).toInt()});
+            else
+                (kind == QLatin1String("box") ? run.boxes : run.windows) << fields;
         }
     }
     return run;

@@ -22,6 +22,9 @@ struct HostRun {
     QStringList results;
     QList<QStringList> boxes;
     QList<QStringList> windows;
+    // With HostRunOptions::resources: per window, the resident memory in KiB
+    // and the open file descriptors of the host while the window was up.
+    QList<QPair<qint64, int>> resources;
 };
 
 // What the host printed and complained of, for failure messages.
@@ -57,6 +60,10 @@ struct HostRunOptions {
     // this signal once the probe has seen it; the host then has 5 seconds
     // to end.
     int signal = 0;
+    // The probe also writes the host's resources at each window.
+    bool resources = false;
+    // How long the whole run may take before the host is killed.
+    int seconds = 30;
 };
 
 // A host directory of its own: copies of the host programs (the host

@@ -44,6 +44,11 @@ const unsigned char *ParameterBlock::buffer()
     return builder_->getBuffer(status_.get());
 }
 
+namespace {
+const QString connectionLostAdvice =
+    QStringLiteral("The connection to the database is lost; close this window and open it again.");
+} // namespace
+
 SqlError toSqlError(const Firebird::FbException &failure, MessageText text, const QString &prefix)
 {
     Firebird::IStatus *status = failure.getStatus();
@@ -60,7 +65,12 @@ SqlError toSqlError(const Firebird::FbException &failure, MessageText text, cons
     for (int i = 0; vector[i] != isc_arg_end; i += vector[i] == isc_arg_cstring ? 3 : 2)
         if (vector[i] == isc_arg_gds)
             codes.append(vector[i + 1]);
-    return SqlError(prefix + message, static_cast<int>(isc_sqlcode(vector)), codes);
+    const int sqlCode = static_cast<int>(isc_sqlcode(vector));
+    // The engine's text says what broke, not what the clerk can do: a lost
+    // attachment never comes back, so every later command would fail alike.
+    if (SqlError(QString(), sqlCode, codes).isConnectionLost())
+        return SqlError(prefix + message + u'\n' + connectionLostAdvice, sqlCode, codes);
+    return SqlError(prefix + message, sqlCode, codes);
 }
 
 } // namespace redeem::sql::fb

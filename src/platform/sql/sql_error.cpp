@@ -25,4 +25,11 @@ bool SqlError::isUniqueViolation() const noexcept
     return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
 }
 
+bool SqlError::isConnectionLost() const noexcept
+{
+    return hasCode(isc_network_error) || hasCode(isc_net_read_err) || hasCode(isc_net_write_err) ||
+           hasCode(isc_lost_db_connection) || hasCode(isc_conn_lost) || hasCode(isc_att_shutdown) ||
+           hasCode(isc_net_server_shutdown);
+}
+
 } // namespace redeem::sql

@@ -27,6 +27,9 @@ class SqlError : public Error {
     // A lock could not be had: row conflicts above, lock timeouts, deadlocks.
     bool isLockConflict() const noexcept;
     bool isUniqueViolation() const noexcept;
+    // The attachment itself is gone (the server stopped, the network broke,
+    // an administrator ended it): nothing more can run on it.
+    bool isConnectionLost() const noexcept;
 
   private:
     int sqlCode_;

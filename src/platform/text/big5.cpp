@@ -18,7 +18,7 @@ QString firstUnrepresentable(const QString &text)
     for (int i = 0; i < text.size();) {
         const int width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString one = text.mid(i, width);
-        QStringEncoder probe(codecName);
+        QStringEncoder probe(codecName, QStringEncoder::Flag::Stateless);
         // The conversion is lazy: only turning it into bytes runs it.
         const QByteArray unused = probe.encode(one);
         Q_UNUSED(unused)
@@ -33,22 +33,32 @@ QString firstUnrepresentable(const QString &text)
 
 QByteArray encode(const QString &text, const QString &where)
 {
-    QStringEncoder encoder(codecName);
+    // Stateless: a high surrogate at the end, half of a character, is an
+    // error rather than a character left waiting for its other half.
+    QStringEncoder encoder(codecName, QStringEncoder::Flag::Stateless);
     const QByteArray bytes = encoder.encode(text);
     if (!encoder.hasError())
         return bytes;
     const QString bad = firstUnrepresentable(text);
-    const uint code = bad.isEmpty() ? 0 : bad.toUcs4().value(0);
+    // Half a character has no code point of its own: name the half.
+    const uint code = bad.size() == 1 ? bad.front().unicode() : bad.isEmpty() ? 0 : bad.toUcs4().value(0);
     throw Error(QStringLiteral("%1: the character \"%2\" (U+%3) cannot be written in Big5")
                     .arg(where, bad, QString::number(code, 16).toUpper().rightJustified(4, u'0')));
 }
 
 QString decode(const QByteArray &bytes)
 {
-    // Stateless: a lone lead byte at the end becomes a replacement character
-    // instead of waiting for a byte that never comes.
     QStringDecoder decoder(codecName, QStringDecoder::Flag::Stateless);
-    return decoder.decode(bytes);
+    const QString text = decoder.decode(bytes);
+    if (!decoder.hasError())
+        return text;
+    // The converter drops a lead byte at the very end without a trace. A line
+    // break, which is never the second byte of a character, behind it turns
+    // it into a replacement character, so that the value shows it is broken.
+    QStringDecoder marking(codecName, QStringDecoder::Flag::Stateless);
+    QString marked = marking.decode(bytes + '\n');
+    marked.chop(1);
+    return marked;
 }
 
 std::optional<QString> decodeStrictly(const QByteArray &bytes)

@@ -40,6 +40,17 @@ TEST(Big5, UnrepresentableCharacterIsAnErrorNamingItAndTheEdge)
     EXPECT_THROW(big5::encode(QString::fromUtf8("한국어"), "x"), Error);
 }
 
+TEST(Big5, HalfACharacterAtTheEndIsAnErrorNotDropped)
+{
+    const QString half = QStringLiteral("付款") + QChar(0xD83D);
+    try {
+        big5::encode(half, "Bill.ini");
+        FAIL() << "no error";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains("U+D83D")) << e.message().toStdString();
+    }
+}
+
 TEST(Big5, StrictDecodingRefusesBytesThatAreNotBig5)
 {
     const std::pair<const char *, bool> cases[] = {
@@ -51,6 +62,19 @@ TEST(Big5, StrictDecodingRefusesBytesThatAreNotBig5)
     for (const auto &[hex, accepted] : cases)
         EXPECT_EQ(big5::decodeStrictly(QByteArray::fromHex(hex)).has_value(), accepted) << hex;
     EXPECT_EQ(big5::decodeStrictly(QByteArray::fromHex("a4a4a4e5")).value(), QString::fromUtf8("中文"));
+}
+
+TEST(Big5, LenientDecodingMarksABrokenCharacterAtTheEndToo)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"a4", "\uFFFD"},        // a lead byte alone
+        {"6162a4", "ab\uFFFD"},  // a lead byte at the end of a value
+        {"a4a4a4", "中\uFFFD"},  // after a whole character
+        {"a42241", "\uFFFD\"A"}, // a lead byte before a byte that cannot follow it
+        {"a4a4", "中"},
+    };
+    for (const auto &[hex, utf8] : cases)
+        EXPECT_EQ(big5::decode(QByteArray::fromHex(hex)), QString::fromUtf8(utf8)) << hex;
 }
 
 TEST(Big5, ValueReaderKeepsEachValueApart)

@@ -1,0 +1,233 @@
+// The cashing window when the database server fails it: a server that stops
+// while the window is open, a document row another connection holds during a
+// save, and a database file that is not there when the window opens. Each is
+// told in a box, and nothing waits for ever.
+
+#include "cashing/tformredeem.h"
+#include "platform/error.h"
+#include "platform/sql/connection.h"
+#include "platform/sql/database_files.h"
+#include "platform/sql/transaction.h"
+#include "schema/module_database.h"
+#include "support/bounded_process.h"
+#include "support/firebird_fixture.h"
+#include "support/host_files.h"
+#include "support/qt_printers.h"
+#include "support/recording_message_boxes.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace redeem::cashing {
+namespace {
+
+const QString lostAdvice = QStringLiteral("close this window and open it again");
+const QString saveFailed = QStringLiteral("交易失敗..!");
+
+// A Firebird server of this test's own, which the test may stop and start
+// again without disturbing the tests that share the script's server.
+class OwnServer {
+  public:
+    OwnServer() { start(); }
+    ~OwnServer()
+    {
+        try {
+            stop();
+        } catch (const Error &error) {
+            ADD_FAILURE() << error.message().toStdString();
+        }
+    }
+    OwnServer(const OwnServer &) = delete;
+    OwnServer &operator=(const OwnServer &) = delete;
+
+    void start()
+    {
+        run(QStringLiteral("start"));
+        QFile env(directory_.filePath(QStringLiteral("env")));
+        if (!env.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("the server wrote no environment file"));
+        for (const QByteArray &line : env.readAll().split('\n')) {
+            const QList<QByteArray> assignment = line.mid(line.indexOf(' ') + 1).split('=');
+            const QString value = QString::fromUtf8(assignment.value(1));
+            if (assignment.value(0) == "REDEEM_TEST_SERVER_HOST")
+                server_.host = value;
+            else if (assignment.value(0) == "REDEEM_TEST_SERVER_PORT")
+                server_.port = value.toInt();
+            else if (assignment.value(0) == "REDEEM_TEST_SERVER_DIR")
+                server_.directory = value;
+            else if (assignment.value(0) == "REDEEM_TEST_SERVER_PASSWORD")
+                server_.password = value;
+        }
+    }
+
+    void stop() { run(QStringLiteral("stop")); }
+
+    // A start may choose another port: ask again after each.
+    sql::ConnectionParams params(const QString &fileName) const { return server_.params(fileName); }
+
+  private:
+    void run(const QString &command)
+    {
+        QProcess script;
+        script.start(QStringLiteral(REDEEM_SOURCE_DIR "/scripts/firebird-test-server.sh"),
+                     {command, directory_.path()});
+        const test::ProcessOutcome outcome = test::finishBounded(script, 60000);
+        if (!outcome.finished || outcome.exitCode != 0)
+            throw Error(QStringLiteral("firebird-test-server.sh %1: %2").arg(command, outcome.errors));
+    }
+
+    QTemporaryDir directory_;
+    testsupport::TestServer server_;
+};
+
+class DatabaseFaults : public testsupport::PrivateServerTest {
+  protected:
+    void SetUp() override
+    {
+        PrivateServerTest::SetUp();
+        ASSERT_TRUE(hostRoot.isValid());
+        test::writeWindowFiles(hostDirectory);
+    }
+
+    std::unique_ptr<TFormRedeem> openWindow(const sql::ConnectionParams &params)
+    {
+        auto window = std::make_unique<TFormRedeem>(
+            RedeemEnvironment{hostDirectory, [params] { return params; }, boxes, signIn});
+        window->runFormCreate();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    static void click(TFormRedeem &window, const char *button)
+    {
+        auto *found = window.findChild<QToolButton *>(QString::fromLatin1(button));
+        ASSERT_NE(found, nullptr) << button;
+        QTest::mouseClick(found, Qt::LeftButton);
+    }
+
+    static void press(TFormRedeem &window, Qt::Key key)
+    {
+        QWidget *memo = window.findChild<QWidget *>(QStringLiteral("DBMemo1"));
+        ASSERT_NE(memo, nullptr);
+        memo->setFocus();
+        QTest::keyClick(memo, key);
+    }
+
+    static void storeDocument(const sql::ConnectionParams &params, const QString &note)
+    {
+        sql::Connection connection(params);
+        connection.execute(QStringLiteral("insert into BANK_ACCOUNT (ACNT_ID, NOW_AMT, BANKSUB) values "
+                                          "('A1', 1e9, '1102-01')"));
+        connection.execute(
+            QStringLiteral("insert into REDEEM_MASTER (MASTERBILLID, BILL_DATE, ACNT_ID, NOTE) "
+                           "values ('202612010001', '2026/12/01', 'A1', :note)"),
+            {{"note", note}});
+        connection.execute(
+            QStringLiteral("insert into REDEEM_SUB (MASTERBILLID, CHK_ID, CHECKED, EXPDATE, ADVDATE, "
+                           "AMOUNT, RATE, CURRAMT) values ('202612010001', '1', 'T', '2026/12/01', "
+                           "'2026/12/01', 10, 1, 10)"));
+    }
+
+    static QString storedNote(const sql::ConnectionParams &params)
+    {
+        return sql::Connection(params)
+            .query(QStringLiteral("select NOTE from REDEEM_MASTER where MASTERBILLID = '202612010001'"))
+            .rows.value(0)
+            .value(0)
+            .toString();
+    }
+
+    QTemporaryDir hostRoot;
+    const QString hostDirectory = hostRoot.path() + u'/';
+    test::RecordingMessageBoxes boxes;
+    hostfiles::SignInValues signIn;
+};
+
+TEST_F(DatabaseFaults, AServerThatStopsIsToldAtTheNextCommandAndTheWindowSurvivesUntilReopened)
+{
+    OwnServer server;
+    const sql::ConnectionParams before = server.params(QStringLiteral("faults.fdb"));
+    sql::createDatabase(before, QStringLiteral("NONE"), sql::PageWrites::Buffered);
+    schema::createModuleTables(before, schema::Contents::TablesOnly);
+    storeDocument(before, QStringLiteral("first"));
+
+    auto window = openWindow(before);
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(u'\n').toStdString();
+    server.stop();
+
+    click(*window, "dbSBtnRefresh");
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors.first().contains(lostAdvice)) << boxes.errors.first().toStdString();
+    EXPECT_TRUE(window->isVisible());
+    press(*window, Qt::Key_F5);
+    EXPECT_EQ(boxes.errors.size(), 2) << "every command on the lost connection is told";
+    EXPECT_TRUE(boxes.errors.last().contains(lostAdvice)) << boxes.errors.last().toStdString();
+    EXPECT_TRUE(window->isVisible());
+
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    window.reset();
+
+    // Back again, the window opened anew works.
+    server.start();
+    const sql::ConnectionParams after = server.params(QStringLiteral("faults.fdb"));
+    boxes.errors.clear();
+    auto reopened = openWindow(after);
+    EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(u'\n').toStdString();
+    EXPECT_EQ(reopened->recordSets().CDS_RedeemMaster().recordCount(), 1);
+    reopened->close();
+}
+
+TEST_F(DatabaseFaults, ADocumentHeldByAnotherConnectionFailsTheSaveAfterTheLockTimeout)
+{
+    const testsupport::ThrowawayDatabase database(server());
+    schema::createModuleTables(database.params(), schema::Contents::TablesOnly);
+    storeDocument(database.params(), QStringLiteral("first"));
+    sql::ConnectionParams waitsBriefly = database.params();
+    waitsBriefly.lockTimeoutSeconds = 1;
+
+    auto window = openWindow(waitsBriefly);
+    ASSERT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(u'\n').toStdString();
+    {
+        sql::Connection other(database.params());
+        sql::Transaction holding(other);
+        holding.execute(
+            QStringLiteral("update REDEEM_MASTER set NOTE = 'held' where MASTERBILLID = '202612010001'"));
+
+        press(*window, Qt::Key_F7);
+        window->recordSets().CDS_RedeemMaster().setValue(QStringLiteral("NOTE"), QStringLiteral("second"));
+        press(*window, Qt::Key_F8);
+        EXPECT_EQ(boxes.warnings, QStringList{saveFailed});
+        EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(u'\n').toStdString();
+        holding.rollback();
+    }
+    EXPECT_EQ(storedNote(database.params()), QStringLiteral("first")) << "nothing of the failed save is kept";
+
+    // Once the other connection lets go, the same document saves.
+    press(*window, Qt::Key_F7);
+    window->recordSets().CDS_RedeemMaster().setValue(QStringLiteral("NOTE"), QStringLiteral("third"));
+    press(*window, Qt::Key_F8);
+    EXPECT_EQ(boxes.warnings.size(), 1) << boxes.warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(u'\n').toStdString();
+    EXPECT_EQ(storedNote(database.params()), QStringLiteral("third"));
+    window->close();
+}
+
+TEST_F(DatabaseFaults, ADatabaseFileMissingOnTheServerIsNamedWhenTheWindowOpens)
+{
+    const sql::ConnectionParams missing = server().params(QStringLiteral("missing.fdb"));
+    try {
+        TFormRedeem window(RedeemEnvironment{hostDirectory, [missing] { return missing; }, boxes, signIn});
+        ADD_FAILURE() << "the window was built";
+    } catch (const Error &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("missing.fdb"))) << error.message().toStdString();
+    }
+}
+
+} // namespace
+} // namespace redeem::cashing
