@@ -51,6 +51,9 @@ sql::ConnectionParams ConnectionDefinitions::lookup(const QString &name) const
     params.charset = key("ServerCharSet").value_or(QString());
     if (params.charset.isEmpty())
         params.charset = QStringLiteral("BIG_5");
+    // A save that waits on a row another connection holds is told to the
+    // clerk after a while, instead of freezing the window for ever.
+    params.lockTimeoutSeconds = defaultLockTimeoutSeconds;
     if (const std::optional<QString> timeout = key("LockTimeout"); timeout && !timeout->isEmpty()) {
         const std::optional<int> seconds = settings::parseProfileInteger(*timeout);
         if (!seconds)

@@ -15,6 +15,8 @@ class ConnectionDefinitions {
     static constexpr const char *fileName = "dbxconnections.ini";
     // Takes precedence over a password in the file.
     static constexpr const char *passwordVariable = "REDEEM_DB_PASSWORD";
+    // Seconds a statement waits for a lock when LockTimeout is not given.
+    static constexpr int defaultLockTimeoutSeconds = 30;
 
     explicit ConnectionDefinitions(QString filePath);
     // The file in the host directory.
