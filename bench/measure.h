@@ -1,0 +1,17 @@
+#pragma once
+// Timing and memory readings for the benchmarks.
+
+#include <QString>
+
+#include <functional>
+
+namespace redeem::bench {
+
+// The median wall-clock seconds of `runs` runs of `work`; `prepare` runs
+// before each one, outside the clock.
+double medianSeconds(int runs, const std::function<void()> &work, const std::function<void()> &prepare = {});
+
+// This process's peak resident memory so far, in bytes (VmHWM).
+qint64 peakResidentBytes();
+
+} // namespace redeem::bench
