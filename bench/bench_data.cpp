@@ -43,8 +43,8 @@ void fillDocuments(sql::Connection &connection, int documents, int linesPerDocum
                        "ADVDATE, AMOUNT, MONEY_ID, RATE, CURRAMT, REMARK, KEYINTIME, CHECKED) "
                        "select %1, N, 'P' || mod(N, 500), cast(:provider as varchar(50)) || mod(N, 500), %2, %2, 1.5 * N, 'NTD', "
                        "30.0, 45.0 * N, '', '09:30:00 00', 'T' from  ")
-                .arg(documentNumber(QStringLiteral("(N / :perDocument)")),
-                     documentDate.arg(QStringLiteral("(N / :perDocument)"))) +
+                .arg(documentNumber(QStringLiteral("(N / cast(:perDocument as integer))")),
+                     documentDate.arg(QStringLiteral("(N / cast(:perDocument as integer))"))) +
             numbers,
         {{"provider", QStringLiteral("廠商名稱有限公司")},
          {"perDocument", linesPerDocument},
