@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace redeem::big5 {
 namespace {
@@ -31,12 +32,22 @@ QString firstUnrepresentable(const QString &text)
 
 } // namespace
 
+std::optional<QByteArray> encodeStrictly(const QString &text)
+{
+    // Codes, dates and amounts are plain ASCII, which Big5 leaves as it is.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
+    QStringEncoder encoder(codecName);
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes;
+}
+
 QByteArray encode(const QString &text, const QString &where)
 {
-    QStringEncoder encoder(codecName);
-    const QByteArray bytes = encoder.encode(text);
-    if (!encoder.hasError())
-        return bytes;
+    if (std::optional<QByteArray> bytes = encodeStrictly(text))
+        return *std::move(bytes);
     const QString bad = firstUnrepresentable(text);
     const uint code = bad.isEmpty() ? 0 : bad.toUcs4().value(0);
     throw Error(QStringLiteral("%1: the character \"%2\" (U+%3) cannot be written in Big5")
