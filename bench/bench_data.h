@@ -18,7 +18,8 @@ inline const QString cashingDate = QStringLiteral("2031/06/30");
 // them: `documents` stored documents with `linesPerDocument` lines each,
 // twenty bank accounts plus the bench account, ten departments, and
 // `openNotes` open notes of the bench account among notes of the others.
-void generateDatabase(const sql::ConnectionParams &params, int documents, int linesPerDocument, int openNotes);
+void generateDatabase(const sql::ConnectionParams &params, int documents, int linesPerDocument,
+                      int openNotes);
 
 // The bytes of the stored headers' data as the suite counts it: the texts
 // in Big5 and 8 bytes for each number.

@@ -27,8 +27,7 @@ void KeptMessages::error(QWidget *, const QString &text)
 }
 
 DocumentDesk::DocumentDesk(const sql::ConnectionParams &params)
-    : connection1_(params), connection2_(params), sets_(connection1_),
-      entry_(sets_, connection1_, signIn_),
+    : connection1_(params), connection2_(params), sets_(connection1_), entry_(sets_, connection1_, signIn_),
       numbering_(sets_, [this]() -> sql::Connection & { return connection2_; }),
       saving_(
           sets_, connection1_, [this]() -> sql::Connection & { return connection2_; }, numbering_, boxes_)

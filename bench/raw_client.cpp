@@ -73,8 +73,8 @@ struct RawClient::State {
 RawClient::RawClient(const sql::ConnectionParams &params) : state_(std::make_unique<State>())
 {
     ThrowStatusWrapper *status = &state_->status;
-    Firebird::IXpbBuilder *dpb = master()->getUtilInterface()->getXpbBuilder(status, Firebird::IXpbBuilder::DPB,
-                                                                              nullptr, 0);
+    Firebird::IXpbBuilder *dpb =
+        master()->getUtilInterface()->getXpbBuilder(status, Firebird::IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(status, isc_dpb_user_name, params.user.toUtf8().constData());
     if (!params.password.isEmpty())
         dpb->insertString(status, isc_dpb_password, params.password.toUtf8().constData());
@@ -95,8 +95,8 @@ qint64 RawClient::fetchAll(const char *sql, const QList<QVariant> &parameters)
 {
     ThrowStatusWrapper *status = &state_->status;
     ITransaction *transaction = state_->attachment->startTransaction(status, 0, nullptr);
-    IStatement *statement = state_->attachment->prepare(status, transaction, 0, sql, 3,
-                                                        IStatement::PREPARE_PREFETCH_METADATA);
+    IStatement *statement =
+        state_->attachment->prepare(status, transaction, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
     IMessageMetadata *input = statement->getInputMetadata(status);
     IMessageMetadata *output = statement->getOutputMetadata(status);
     std::vector<unsigned char> in;
@@ -118,8 +118,8 @@ void RawClient::insertAll(const char *sql, const QList<QList<QVariant>> &rows)
 {
     ThrowStatusWrapper *status = &state_->status;
     ITransaction *transaction = state_->attachment->startTransaction(status, 0, nullptr);
-    IStatement *statement = state_->attachment->prepare(status, transaction, 0, sql, 3,
-                                                        IStatement::PREPARE_PREFETCH_METADATA);
+    IStatement *statement =
+        state_->attachment->prepare(status, transaction, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
     IMessageMetadata *input = statement->getInputMetadata(status);
     std::vector<unsigned char> in;
     for (const QList<QVariant> &row : rows) {

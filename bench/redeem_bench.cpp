@@ -6,6 +6,9 @@
 //   redeem_bench --memory DB     (internal) opens the window's record sets
 //                                on DB and prints the peak resident bytes
 //   redeem_bench --clerk DB N    (internal) one clerk of the race
+//   redeem_bench --make DB       makes the 100,000 documents in the new
+//                                database DB, for a profiler to run
+//                                --memory on (perf, callgrind, heaptrack)
 //
 // The race runs against the Firebird server named by REDEEM_TEST_SERVER_*
 // (scripts/bench.sh starts one); without it that row is skipped.
@@ -45,9 +48,10 @@ const char *const firstLinesQuery = "select * from REDEEM_SUB where MASTERBILLID
 const char *const departmentQuery = "select * from ACC_DEPART";
 const char *const candidateQuery =
     "select * from CHKPAY where ACNT_ID = ? and ADVDATE <= ? and CHK_TYPE = '0' order by ID";
-const char *const lineInsert = "insert into REDEEM_SUB (MASTERBILLID, CHK_ID, PROVIDER_ID, PROVIDER_NAME, "
-                               "EXPDATE, ADVDATE, AMOUNT, MONEY_ID, RATE, CURRAMT, REMARK, KEYINTIME, CHECKED) "
-                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char *const lineInsert =
+    "insert into REDEEM_SUB (MASTERBILLID, CHK_ID, PROVIDER_ID, PROVIDER_NAME, "
+    "EXPDATE, ADVDATE, AMOUNT, MONEY_ID, RATE, CURRAMT, REMARK, KEYINTIME, CHECKED) "
+    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 // One row of the table.
 struct Row {
@@ -112,18 +116,25 @@ Row openingBenchmark(const sql::ConnectionParams &params)
 {
     sql::Connection connection(params);
     RawClient raw(params);
-    const double ours = medianSeconds(runs, [&] {
-        cashing::DocumentRecordSets sets(connection);
-        sets.open();
-        check(sets.CDS_RedeemMaster().recordCount() == storedDocuments, QStringLiteral("headers missing"));
-    });
-    const double floor = medianSeconds(runs, [&] {
-        check(raw.fetchAll(headerQuery) == storedDocuments, QStringLiteral("raw headers missing"));
-        raw.fetchAll(firstLinesQuery, {QByteArray("202001010001")});
-        raw.fetchAll(departmentQuery);
-    });
-    return {QStringLiteral("1 open record sets, 100,000 documents"), seconds(ours), seconds(floor),
-            times(ours / floor), QStringLiteral("<= 1.3x"), ours / floor <= 1.3};
+    const auto [ours, floor] = medianSecondsInTurns(
+        runs,
+        [&] {
+            cashing::DocumentRecordSets sets(connection);
+            sets.open();
+            check(sets.CDS_RedeemMaster().recordCount() == storedDocuments,
+                  QStringLiteral("headers missing"));
+        },
+        [&] {
+            check(raw.fetchAll(headerQuery) == storedDocuments, QStringLiteral("raw headers missing"));
+            raw.fetchAll(firstLinesQuery, {QByteArray("202001010001")});
+            raw.fetchAll(departmentQuery);
+        });
+    return {QStringLiteral("1 open record sets, 100,000 documents"),
+            seconds(ours),
+            seconds(floor),
+            times(ours / floor),
+            QStringLiteral("<= 1.3x"),
+            ours / floor <= 1.3};
 }
 
 QList<QList<QVariant>> rawLines(data::RecordSet &lines, const QByteArray &number)
@@ -149,23 +160,30 @@ QList<Row> documentBenchmarks(const sql::ConnectionParams &params)
     RawClient raw(params);
 
     progress("2 candidate selection");
-    const double selection = medianSeconds(
+    const auto [selection, selectionFloor] = medianSecondsInTurns(
         runs,
         [&] {
             desk.chooseAccount(benchAccount);
             desk.showHeader();
+            check(desk.lines().recordCount() == openNotes, QStringLiteral("candidates missing"));
+        },
+        [&] {
+            check(raw.fetchAll(candidateQuery, {benchAccount.toLatin1(), cashingDate.toLatin1()}) ==
+                      openNotes,
+                  QStringLiteral("raw candidates missing"));
         },
         [&] { desk.beginDocument(cashingDate); });
-    check(desk.lines().recordCount() == openNotes, QStringLiteral("candidates missing"));
-    const double selectionFloor = medianSeconds(runs, [&] {
-        check(raw.fetchAll(candidateQuery, {benchAccount.toLatin1(), cashingDate.toLatin1()}) == openNotes,
-              QStringLiteral("raw candidates missing"));
-    });
-    rows << Row{QStringLiteral("2 select 5,000 notes"), seconds(selection), seconds(selectionFloor),
-                times(selection / selectionFloor), QStringLiteral("<= 0.3 s, <= 3x"),
+    rows << Row{QStringLiteral("2 select 5,000 notes"),
+                seconds(selection),
+                seconds(selectionFloor),
+                times(selection / selectionFloor),
+                QStringLiteral("<= 0.3 s, <= 3x"),
                 selection <= 0.3 && selection / selectionFloor <= 3};
 
     progress("3 ticking");
+    desk.beginDocument(cashingDate);
+    desk.chooseAccount(benchAccount);
+    check(desk.lines().recordCount() == openNotes, QStringLiteral("candidates missing"));
     const double tick = medianSeconds(
         tickRuns,
         [&] {
@@ -173,39 +191,45 @@ QList<Row> documentBenchmarks(const sql::ConnectionParams &params)
             desk.showHeader();
         },
         [&] { desk.lines().setRecordNumber(2500); });
-    rows << Row{QStringLiteral("3 tick a line of 5,000"), seconds(tick), QStringLiteral("-"), QStringLiteral("-"),
-                QStringLiteral("<= 20 ms"), tick <= 0.02};
+    rows << Row{QStringLiteral("3 tick a line of 5,000"),
+                seconds(tick),
+                QStringLiteral("-"),
+                QStringLiteral("-"),
+                QStringLiteral("<= 20 ms"),
+                tick <= 0.02};
 
     progress("4 saving");
-    const double save = medianSeconds(
-        runs, [&] { desk.master().post(); },
+    // The floor inserts the same lines under numbers of its own.
+    int rawRun = 0;
+    QList<QList<QVariant>> rawRows;
+    QString saved;
+    const auto [save, saveFloor] = medianSecondsInTurns(
+        runs,
+        [&] {
+            desk.master().post();
+            saved = desk.master().asString(QStringLiteral("MASTERBILLID"));
+        },
+        [&] { raw.insertAll(lineInsert, rawRows); },
         [&] {
             desk.beginDocument(cashingDate);
             desk.chooseAccount(benchAccount);
             desk.tickAll();
+            rawRows = rawLines(desk.lines(), "RAW" + QByteArray::number(++rawRun));
         });
     check(desk.messages().isEmpty(), desk.messages().join(u'\n'));
-    sql::Connection check5000(params);
-    check(check5000
-                  .query(QStringLiteral("select count(*) from REDEEM_SUB where MASTERBILLID = :n"),
-                         {{"n", desk.master().asString(QStringLiteral("MASTERBILLID"))}})
+    sql::Connection reader(params);
+    check(reader.query(QStringLiteral("select count(*) from REDEEM_SUB where MASTERBILLID = :n"),
+                       {{"n", saved}})
                   .rows.value(0)
                   .value(0)
                   .toInt() == openNotes,
           QStringLiteral("saved lines missing"));
-    int rawRun = 0;
-    const QList<QList<QVariant>> lines0 = rawLines(desk.lines(), QByteArray());
-    QList<QList<QVariant>> rawRows;
-    const double saveFloor = medianSeconds(
-        runs, [&] { raw.insertAll(lineInsert, rawRows); },
-        [&] {
-            rawRows = lines0;
-            const QByteArray number = "RAW" + QByteArray::number(++rawRun);
-            for (QList<QVariant> &row : rawRows)
-                row[0] = number;
-        });
-    rows << Row{QStringLiteral("4 save 5,000 ticked lines"), seconds(save), seconds(saveFloor),
-                times(save / saveFloor), QStringLiteral("<= 1.3x"), save / saveFloor <= 1.3};
+    rows << Row{QStringLiteral("4 save 5,000 ticked lines"),
+                seconds(save),
+                seconds(saveFloor),
+                times(save / saveFloor),
+                QStringLiteral("<= 1.3x"),
+                save / saveFloor <= 1.3};
     return rows;
 }
 
@@ -214,8 +238,12 @@ Row raceBenchmark(const QString &program)
     const QString task = QStringLiteral("5 4 clerks x 250 saves, one date");
     const std::optional<sql::ConnectionParams> params = raceServer(QStringLiteral("bench-race.fdb"));
     if (!params)
-        return {task, QStringLiteral("skipped: no server"), QStringLiteral("-"), QStringLiteral("-"),
-                QStringLiteral("1,000 numbers, 0 errors"), false};
+        return {task,
+                QStringLiteral("skipped: no server"),
+                QStringLiteral("-"),
+                QStringLiteral("-"),
+                QStringLiteral("1,000 numbers, 0 errors"),
+                false};
     generateDatabase(*params, 0, linesPerDocument, 0);
     const RaceResult race = runClerkRace(program, *params, clerks, documentsPerClerk);
     sql::dropDatabase(*params);
@@ -225,7 +253,9 @@ Row raceBenchmark(const QString &program)
                 .arg(race.distinctNumbers)
                 .arg(race.errors)
                 .arg(documents / race.seconds, 0, 'f', 0),
-            QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("1,000 numbers, 0 errors"),
+            QStringLiteral("-"),
+            QStringLiteral("-"),
+            QStringLiteral("1,000 numbers, 0 errors"),
             race.distinctNumbers == documents && race.errors == 0};
 }
 
@@ -243,8 +273,12 @@ Row memoryBenchmark(const QString &program, const QString &big, const QString &s
     const qint64 loaded = childPeak(program, big) - childPeak(program, small);
     const qint64 data = headerDataBytes(embedded(big));
     const double ratio = double(loaded) / double(data);
-    return {QStringLiteral("6 peak memory, 100,000 documents"), megabytes(loaded), megabytes(data) + " data",
-            times(ratio), QStringLiteral("<= 2x"), ratio <= 2};
+    return {QStringLiteral("6 peak memory, 100,000 documents"),
+            megabytes(loaded),
+            megabytes(data) + " data",
+            times(ratio),
+            QStringLiteral("<= 2x"),
+            ratio <= 2};
 }
 
 void printTable(const QList<Row> &rows)
@@ -305,6 +339,10 @@ int main(int argc, char *argv[])
     try {
         if (arguments.value(1) == QLatin1String("--memory"))
             return memoryChild(arguments.value(2));
+        if (arguments.value(1) == QLatin1String("--make")) {
+            generateDatabase(embedded(arguments.value(2)), storedDocuments, linesPerDocument, openNotes);
+            return 0;
+        }
         if (arguments.value(1) == QLatin1String("--clerk")) {
             std::optional<sql::ConnectionParams> params = raceServer(QString());
             check(params.has_value(), QStringLiteral("no server"));
