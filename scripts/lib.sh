@@ -6,7 +6,7 @@ REDEEM_PACKAGES=(
   clang libclang-rt-14-dev
   qt6-base-dev libgl-dev libxcb1-dev
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev
   xvfb xauth x11-apps fonts-arphic-uming fonts-liberation2
 )
 

@@ -7,6 +7,8 @@
 #include "platform/sql/connection.h"
 #include "platform/text/date_text.h"
 
+#include <QHash>
+
 namespace redeem::cashing {
 namespace {
 
@@ -49,10 +51,14 @@ class NoteColumns {
 
     QVariant value(int row, const char *column) const
     {
-        const int position = notes_.indexOf(field(column));
-        if (position < 0)
-            throw Error(QStringLiteral("CHKPAY: Field '%1' not found").arg(field(column)));
-        return notes_.rows[row].value(position);
+        int &position = positions_[column];
+        if (position == 0) {
+            const int found = notes_.indexOf(field(column));
+            if (found < 0)
+                throw Error(QStringLiteral("CHKPAY: Field '%1' not found").arg(field(column)));
+            position = found + 1;
+        }
+        return notes_.rows[row].value(position - 1);
     }
     QString text(int row, const char *column) const { return data::heldText(value(row, column)); }
     // The note's amounts are read as floating point; an empty one stops the
@@ -71,6 +77,9 @@ class NoteColumns {
 
   private:
     const data::RecordTable &notes_;
+    // 1 + each column's position, by the name's address: the names are
+    // literals, and there are thousands of notes to read.
+    mutable QHash<const char *, int> positions_;
 };
 
 } // namespace

@@ -11,7 +11,7 @@ data::RecordSet::Provider sqlProvider(sql::Connection &connection)
         sql::Params params;
         for (auto it = command.parameters.cbegin(); it != command.parameters.cend(); ++it)
             params.set(it.key(), it.value());
-        return connection.query(command.text, params);
+        return connection.queryPacked(command.text, params);
     };
 }
 

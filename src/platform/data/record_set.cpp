@@ -14,6 +14,10 @@ RecordSet::RecordSet(const QString &name, const QList<FieldDef> &fields, QObject
 
 int RecordSet::fieldIndex(const QString &fieldName) const
 {
+    // Names are mostly written as declared: found without lowering them.
+    const auto declared = fieldPositions_.constFind(fieldName);
+    if (declared != fieldPositions_.cend())
+        return *declared;
     return fieldPositions_.value(fieldName.toLower(), -1);
 }
 
@@ -34,16 +38,16 @@ void RecordSet::open()
 {
     if (isOpen())
         return;
-    const RecordTable table = fetch();
+    PackedTable table = fetch();
     const QList<FieldDef> fields = definedFields_.isEmpty() ? table.fields : definedFields_;
-    QList<Record> records = recordsFrom(table, fields);
+    std::vector<Record> records = recordsFrom(std::move(table), fields);
 
     notify(&RecordSet::recordsAboutToReset);
     useFields(fields);
     records_ = std::move(records);
-    current_ = records_.isEmpty() ? -1 : 0;
+    current_ = records_.empty() ? -1 : 0;
     bof_ = true;
-    eof_ = records_.isEmpty();
+    eof_ = records_.empty();
     changeCount_ = 0;
     modified_ = false;
     invalidateCalculated();
@@ -143,30 +147,47 @@ QVariant RecordSet::toFieldValue(const FieldDef &field, const QVariant &value) c
     return converted.value;
 }
 
-QList<RecordSet::Record> RecordSet::recordsFrom(const RecordTable &table, const QList<FieldDef> &fields)
+std::vector<RecordSet::Record> RecordSet::recordsFrom(PackedTable table, const QList<FieldDef> &fields)
 {
     QList<int> columns;
-    for (const FieldDef &field : fields) {
+    // Values that already have their field's kind are kept as they are.
+    QList<bool> asStored;
+    bool allAsStored = fields.size() == table.fields.size();
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldDef &field = fields[i];
         const int column = field.calculated ? -1 : table.indexOf(field.name);
         if (!field.calculated && column < 0)
             fail(QStringLiteral("Field '%1' not found").arg(field.name));
         columns.append(column);
+        asStored.append(column >= 0 && table.valuesHaveFieldKinds && table.fields[column].kind == field.kind);
+        allAsStored = allAsStored && column == i && asStored.last();
     }
-    QList<Record> records;
+    std::vector<Record> records;
     records.reserve(table.rows.size());
-    for (const QList<QVariant> &row : table.rows) {
+    PackedValuesWriter writer;
+    for (PackedValues &row : table.rows) {
         Record record;
         record.id = nextId_++;
-        record.values.resize(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            if (columns[i] >= 0)
-                record.values[i] = toFieldValue(fields[i], row.value(columns[i]));
-        records.append(std::move(record));
+        if (allAsStored) {
+            record.values = std::move(row);
+        } else {
+            for (int i = 0; i < fields.size(); ++i) {
+                if (columns[i] < 0)
+                    writer.null();
+                else if (asStored[i])
+                    writer.copy(row, columns[i]);
+                else
+                    writer.value(toFieldValue(fields[i], row.value(columns[i])));
+            }
+            record.values = writer.take();
+            row.clear();
+        }
+        records.push_back(std::move(record));
     }
     return records;
 }
 
-RecordTable RecordSet::fetch()
+PackedTable RecordSet::fetch()
 {
     if (!provider_)
         fail(QStringLiteral("Missing data provider or data packet"));
@@ -177,10 +198,15 @@ void RecordSet::useFields(const QList<FieldDef> &fields)
 {
     fields_ = fields;
     fieldPositions_.clear();
-    // The first of two fields with one name wins, as a lookup by name finds it.
-    for (int i = 0; i < fields_.size(); ++i)
-        if (!fieldPositions_.contains(fields_[i].name.toLower()))
-            fieldPositions_.insert(fields_[i].name.toLower(), i);
+    // The first of two fields with one name wins, as a lookup by name finds
+    // it; each is found by its lowered name and, when it wins, as declared.
+    for (int i = 0; i < fields_.size(); ++i) {
+        const QString lowered = fields_[i].name.toLower();
+        if (fieldPositions_.contains(lowered))
+            continue;
+        fieldPositions_.insert(lowered, i);
+        fieldPositions_.insert(fields_[i].name, i);
+    }
 }
 
 void RecordSet::checkActive() const
@@ -221,12 +247,12 @@ void RecordSet::setState(RecordSetState state)
         notify(&RecordSet::stateChanged, old, state);
 }
 
-void RecordSet::replaceRecords(QList<Record> records, int current)
+void RecordSet::replaceRecords(std::vector<Record> records, int current)
 {
     notify(&RecordSet::recordsAboutToReset);
     records_ = std::move(records);
-    current_ = records_.isEmpty() ? -1 : qBound(0, current, recordCount() - 1);
-    bof_ = eof_ = records_.isEmpty();
+    current_ = records_.empty() ? -1 : qBound(0, current, recordCount() - 1);
+    bof_ = eof_ = records_.empty();
     invalidateCalculated();
     notify(&RecordSet::recordsReset);
 }

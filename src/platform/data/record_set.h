@@ -3,6 +3,8 @@
 #include "platform/data/bookmark.h"
 #include "platform/data/calculated_record.h"
 #include "platform/data/field.h"
+#include "platform/data/packed_table.h"
+#include "platform/data/packed_values.h"
 #include "platform/data/record_set_state.h"
 #include "platform/data/record_table.h"
 
@@ -13,6 +15,8 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace redeem::data {
 
@@ -51,7 +55,8 @@ class RecordSet : public QObject {
 
   public:
     using Handler = RecordSetHandlers::Handler;
-    using Provider = std::function<RecordTable(const ProviderCommand &)>;
+    // A provider may hand a RecordTable; the set keeps its rows packed.
+    using Provider = std::function<PackedTable(const ProviderCommand &)>;
 
     // With no fields given, the set takes the provider's fields at each open.
     explicit RecordSet(const QString &name, const QList<FieldDef> &fields = {}, QObject *parent = nullptr);
@@ -80,7 +85,7 @@ class RecordSet : public QObject {
     bool isEditing() const { return state_ == RecordSetState::Edit || state_ == RecordSetState::Insert; }
     bool isBof() const { return bof_; }
     bool isEof() const { return eof_; }
-    bool isEmpty() const { return records_.isEmpty(); }
+    bool isEmpty() const { return records_.empty(); }
     // Whether a field was assigned since the edit or insert began; the
     // new-record handler's defaults do not count.
     bool isModified() const { return modified_; }
@@ -176,20 +181,25 @@ class RecordSet : public QObject {
   private:
     friend class CalculatedRecord;
 
+    // Values of the calculated fields, worked out for `at`.
+    struct Calculated {
+        QList<QVariant> values;
+        quint64 at = 0;
+    };
+    // Kept small: a set may hold a hundred thousand of them.
     struct Record {
         quint64 id = 0;
-        QList<QVariant> values;
-        // Values of the calculated fields, worked out for `calculatedAt`.
-        mutable QList<QVariant> calculated;
-        mutable quint64 calculatedAt = 0;
+        PackedValues values;
+        // None until a calculated field of the record is first read.
+        mutable std::unique_ptr<Calculated> calculated;
     };
 
     [[noreturn]] void fail(const QString &text) const;
     int requireField(const QString &fieldName) const;
     QVariant toFieldValue(const FieldDef &field, const QVariant &value) const;
     QVariant assignableValue(const FieldDef &field, const QVariant &value) const;
-    QList<Record> recordsFrom(const RecordTable &table, const QList<FieldDef> &fields);
-    RecordTable fetch();
+    std::vector<Record> recordsFrom(PackedTable table, const QList<FieldDef> &fields);
+    PackedTable fetch();
     void useFields(const QList<FieldDef> &fields);
     void checkActive() const;
     void checkBrowseMode();
@@ -212,7 +222,7 @@ class RecordSet : public QObject {
     void moveTo(int row, bool bof, bool eof);
     void startNewRecord(bool atEnd);
     void dropNewRecord();
-    void replaceRecords(QList<Record> records, int current);
+    void replaceRecords(std::vector<Record> records, int current);
     int rowOf(quint64 id) const;
     quint64 currentId() const { return current_ < 0 ? 0 : records_[current_].id; }
 
@@ -227,13 +237,13 @@ class RecordSet : public QObject {
     QList<std::pair<const QObject *, std::function<void()>>> recordUpdaters_;
     bool readOnly_ = false;
 
-    QList<Record> records_;
+    std::vector<Record> records_;
     int current_ = -1;
     bool bof_ = true;
     bool eof_ = true;
     RecordSetState state_ = RecordSetState::Closed;
     bool modified_ = false;
-    QList<QVariant> valuesBeforeEdit_;
+    PackedValues valuesBeforeEdit_;
     quint64 currentBeforeInsert_ = 0;
     int changeCount_ = 0;
     quint64 nextId_ = 1;

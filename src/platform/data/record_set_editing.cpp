@@ -33,11 +33,10 @@ void RecordSet::startNewRecord(bool atEnd)
     currentBeforeInsert_ = currentId();
     Record blank;
     blank.id = nextId_++;
-    blank.values.resize(fields_.size());
 
     setState(RecordSetState::Insert);
     notify(&RecordSet::recordAboutToBeInserted, row);
-    records_.insert(row, std::move(blank));
+    records_.insert(records_.begin() + row, std::move(blank));
     current_ = row;
     bof_ = false;
     eof_ = atEnd;
@@ -62,7 +61,7 @@ void RecordSet::dropNewRecord()
     modified_ = false;
     setState(RecordSetState::Browse);
     notify(&RecordSet::recordAboutToBeRemoved, row);
-    records_.removeAt(row);
+    records_.erase(records_.begin() + row);
     const int previous = rowOf(currentBeforeInsert_);
     current_ = previous >= 0 ? previous : qMin(row, recordCount() - 1);
     bof_ = eof_ = isEmpty();
@@ -110,7 +109,7 @@ void RecordSet::checkRequiredFields() const
 {
     for (int field = 0; field < fields_.size(); ++field) {
         const FieldDef &def = fields_[field];
-        if (def.required && !def.calculated && !records_[current_].values[field].isValid())
+        if (def.required && !def.calculated && records_[current_].values.isNull(field))
             fail(QStringLiteral("Field '%1' must have a value")
                      .arg(def.label.isEmpty() ? def.name : def.label));
     }
@@ -152,7 +151,7 @@ void RecordSet::deleteRecord()
     valuesBeforeEdit_.clear();
     setState(RecordSetState::Browse);
     notify(&RecordSet::recordAboutToBeRemoved, row);
-    records_.removeAt(row);
+    records_.erase(records_.begin() + row);
     current_ = isEmpty() ? -1 : qMin(row, recordCount() - 1);
     bof_ = eof_ = isEmpty();
     ++changeCount_;
@@ -166,9 +165,13 @@ QVariant RecordSet::assignableValue(const FieldDef &field, const QVariant &value
     const QVariant held = toFieldValue(field, value);
     if (field.kind != FieldKind::Text || field.size <= 0 || !held.isValid())
         return held;
-    // Widths count Big5 bytes, as the database columns do.
-    const QString where = QStringLiteral("%1: Field '%2'").arg(name_, field.name);
-    if (big5::encode(held.toString(), where).size() > field.size)
+    // Widths count Big5 bytes, as the database columns do. The field is
+    // named only for a text that Big5 cannot hold.
+    const QString text = held.toString();
+    std::optional<QByteArray> bytes = big5::encodeStrictly(text);
+    if (!bytes)
+        bytes = big5::encode(text, QStringLiteral("%1: Field '%2'").arg(name_, field.name));
+    if (bytes->size() > field.size)
         fail(QStringLiteral("Field '%1' cannot hold more than %2 bytes").arg(field.name).arg(field.size));
     return held;
 }
@@ -184,16 +187,18 @@ void RecordSet::setValue(const QString &fieldName, const QVariant &value)
     const QVariant held = assignableValue(def, value);
 
     const quint64 id = currentId();
-    const QVariant old = records_[current_].values[field];
-    records_[current_].values[field] = held;
+    const Handler validator = validators_.isEmpty() ? Handler() : validators_.value(def.name.toLower());
+    // Kept only where a validator may refuse the new value.
+    const QVariant old = validator ? records_[current_].values.value(field) : QVariant();
+    records_[current_].values.set(field, held);
     invalidateCalculated();
-    if (const Handler validator = validators_.value(def.name.toLower())) {
+    if (validator) {
         try {
             validator(*this);
         } catch (...) {
             const int row = rowOf(id);
-            if (row >= 0 && field < records_[row].values.size()) {
-                records_[row].values[field] = old;
+            if (row >= 0 && field < fields_.size()) {
+                records_[row].values.set(field, old);
                 invalidateCalculated();
             }
             throw;

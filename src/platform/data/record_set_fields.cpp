@@ -11,27 +11,30 @@ QVariant RecordSet::valueAt(int row, int field) const
     if (row < 0 || row >= recordCount() || field < 0 || field >= fields_.size())
         return {};
     if (!fields_[field].calculated)
-        return records_[row].values[field];
+        return records_[row].values.value(field);
     ensureCalculated(row);
-    return records_[row].calculated.value(field);
+    return records_[row].calculated->values.value(field);
 }
 
 void RecordSet::ensureCalculated(int row) const
 {
     const Record &record = records_[row];
-    if (record.calculatedAt == dataVersion_)
+    if (!record.calculated)
+        record.calculated = std::make_unique<Calculated>();
+    Calculated &calculated = *record.calculated;
+    if (calculated.at == dataVersion_)
         return;
-    record.calculated = QList<QVariant>(fields_.size());
+    calculated.values = QList<QVariant>(fields_.size());
     // Marked first, so that the handler reading this record again sees the
     // values it is setting instead of starting over.
-    record.calculatedAt = dataVersion_;
+    calculated.at = dataVersion_;
     if (!handlers_.onCalcFields)
         return;
-    CalculatedRecord calculation(*this, row, record.calculated);
+    CalculatedRecord calculation(*this, row, calculated.values);
     try {
         handlers_.onCalcFields(calculation);
     } catch (...) {
-        record.calculatedAt = 0;
+        calculated.at = 0;
         throw;
     }
 }

@@ -22,6 +22,11 @@ data::RecordTable Connection::query(const QString &sql, const Params &params)
     return Statement(*this, sql).query(params);
 }
 
+data::PackedTable Connection::queryPacked(const QString &sql, const Params &params)
+{
+    return Statement(*this, sql).queryPacked(params);
+}
+
 Cursor Connection::open(const QString &sql, const Params &params)
 {
     return Statement(*this, sql).open(params);

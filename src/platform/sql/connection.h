@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/packed_table.h"
 #include "platform/data/record_table.h"
 #include "platform/sql/connection_params.h"
 #include "platform/sql/cursor.h"
@@ -26,6 +27,7 @@ class Connection {
 
     // One-off statements, each in a transaction of its own; see Statement.
     data::RecordTable query(const QString &sql, const Params &params = {});
+    data::PackedTable queryPacked(const QString &sql, const Params &params = {});
     Cursor open(const QString &sql, const Params &params = {});
     qint64 execute(const QString &sql, const Params &params = {});
     data::RecordTable executeReturning(const QString &sql, const Params &params = {});

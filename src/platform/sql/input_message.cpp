@@ -68,7 +68,7 @@ InputMessage::InputMessage(Firebird::IMessageMetadata *described, const QStringL
 void InputMessage::bind(const Params &params)
 {
     for (const QString &name : params.names())
-        if (!names_.contains(name, Qt::CaseInsensitive))
+        if (!names_.contains(name) && !names_.contains(name, Qt::CaseInsensitive))
             throw Error(QStringLiteral("The statement has no parameter %1.").arg(quoted(name)));
     QList<Bound> bound;
     QList<Wire> wires;
@@ -121,9 +121,14 @@ InputMessage::Bound InputMessage::bindText(qsizetype position, const QVariant &v
 {
     Bound bound;
     bound.null = value.isNull();
-    if (!bound.null)
-        bound.text =
-            big5::encode(value.toString(), QStringLiteral("parameter %1").arg(quoted(names_[position])));
+    if (!bound.null) {
+        const QString text = value.toString();
+        // The parameter is named only for a text that fails: naming it for
+        // every value of a long insert loop would cost more than the value.
+        std::optional<QByteArray> bytes = big5::encodeStrictly(text);
+        bound.text = bytes ? *std::move(bytes)
+                           : big5::encode(text, QStringLiteral("parameter %1").arg(quoted(names_[position])));
+    }
     if (bound.text.size() > longestText)
         throw Error(QStringLiteral("The text of the parameter %1 is longer than %2 bytes.")
                         .arg(quoted(names_[position]))

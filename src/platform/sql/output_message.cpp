@@ -123,6 +123,59 @@ QVariant OutputMessage::value(const Column &column)
     return {};
 }
 
+void OutputMessage::pack(data::PackedValuesWriter &row)
+{
+    const unsigned char *buffer = buffer_.data();
+    for (const Column &column : columns_) {
+        const unsigned char *at = buffer + column.offset;
+        if (load<short>(buffer + column.nullOffset) != 0) {
+            row.null();
+            continue;
+        }
+        const auto number = [&](qint64 raw) {
+            if (column.divisor != 1.0)
+                row.number(static_cast<double>(raw) / column.divisor);
+            else
+                row.integer(raw);
+        };
+        switch (column.reader) {
+        case Reader::Fixed:
+            row.big5(reinterpret_cast<const char *>(at), column.length);
+            break;
+        case Reader::Varying:
+            row.big5(reinterpret_cast<const char *>(at) + sizeof(unsigned short), load<unsigned short>(at));
+            break;
+        case Reader::Short:
+            number(load<qint16>(at));
+            break;
+        case Reader::Long:
+            number(load<qint32>(at));
+            break;
+        case Reader::Int64:
+            number(load<qint64>(at));
+            break;
+        case Reader::Float:
+            row.number(static_cast<double>(load<float>(at)));
+            break;
+        case Reader::Double:
+            row.number(load<double>(at));
+            break;
+        case Reader::Date:
+            row.text(dateText(at));
+            break;
+        case Reader::Time:
+            row.text(timeText(at));
+            break;
+        case Reader::Timestamp:
+            row.text(dateText(at) + u' ' + timeText(at + sizeof(ISC_DATE)));
+            break;
+        case Reader::Null:
+            row.null();
+            break;
+        }
+    }
+}
+
 // Dates read as the program holds them everywhere: "YYYY/MM/DD".
 QString OutputMessage::dateText(const unsigned char *at) const
 {

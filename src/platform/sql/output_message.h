@@ -1,9 +1,10 @@
 #pragma once
 
 #include "platform/data/field.h"
-#include "platform/text/big5_reader.h"
+#include "platform/data/packed_values.h"
 #include "platform/sql/firebird_api.h"
 #include "platform/sql/message_buffer.h"
+#include "platform/text/big5_reader.h"
 
 #include <QList>
 #include <QVariant>
@@ -24,6 +25,9 @@ class OutputMessage {
 
     // The values of the row in the buffer, into `row` (resized to fit).
     void read(QList<QVariant> &row);
+    // The values of the row in the buffer, packed as a record set keeps
+    // them: texts stay in their Big5 bytes, each value of its field's kind.
+    void pack(data::PackedValuesWriter &row);
 
   private:
     enum class Reader { Fixed, Varying, Short, Long, Int64, Float, Double, Date, Time, Timestamp, Null };

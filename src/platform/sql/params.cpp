@@ -22,6 +22,11 @@ Params &Params::set(const QString &name, const QVariant &value)
 
 const QVariant *Params::find(const QString &name) const
 {
+    // Names are mostly given as the statement writes them: a binding loop
+    // over thousands of rows finds them without comparing letter case.
+    for (const auto &entry : values_)
+        if (entry.first == name)
+            return &entry.second;
     for (const auto &entry : values_)
         if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
             return &entry.second;

@@ -38,19 +38,34 @@ ResultStream::~ResultStream()
 
 bool ResultStream::fetch(QList<QVariant> &row)
 {
+    if (!next())
+        return false;
+    output_.read(row);
+    return true;
+}
+
+bool ResultStream::fetch(data::PackedValuesWriter &row)
+{
+    if (!next())
+        return false;
+    output_.pack(row);
+    return true;
+}
+
+bool ResultStream::next()
+{
     if (!results_)
         return false;
     // Once its transaction has ended the result is gone, and Firebird must
     // not be asked for it again.
     transaction_.attachment()->handle();
     transaction_.handle();
-    fb::Status status;
-    const int outcome = fb::translated([&] { return results_->fetchNext(status.get(), output_.buffer()); });
+    const int outcome =
+        fb::translated([&] { return results_->fetchNext(fetchStatus_.get(), output_.buffer()); });
     if (outcome != Firebird::IStatus::RESULT_OK) {
         close();
         return false;
     }
-    output_.read(row);
     return true;
 }
 

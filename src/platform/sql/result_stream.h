@@ -20,13 +20,18 @@ class ResultStream {
     const QList<data::FieldDef> &fields() const { return output_.fields(); }
     // The next row into `row`; false, and the result closed, after the last.
     bool fetch(QList<QVariant> &row);
+    // The next row packed into `row`; false, and the result closed, after the last.
+    bool fetch(data::PackedValuesWriter &row);
 
   private:
+    bool next();
     void close();
 
     const TransactionCore &transaction_;
     OutputMessage output_;
     fb::Ref<Firebird::IResultSet> results_;
+    // One status for every fetch: a large result would otherwise make one a row.
+    fb::Status fetchStatus_;
 };
 
 } // namespace redeem::sql::detail

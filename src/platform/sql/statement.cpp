@@ -67,6 +67,20 @@ data::RecordTable Statement::query(const Params &params)
     });
 }
 
+data::PackedTable Statement::queryPacked(const Params &params)
+{
+    return run([&](detail::TransactionCore &transaction) {
+        detail::ResultStream stream(*core_, transaction, params);
+        data::PackedTable table;
+        table.fields = stream.fields();
+        table.valuesHaveFieldKinds = true;
+        data::PackedValuesWriter row;
+        while (stream.fetch(row))
+            table.rows.push_back(row.take());
+        return table;
+    });
+}
+
 Cursor Statement::open(const Params &params)
 {
     if (transaction_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/packed_table.h"
 #include "platform/data/record_table.h"
 #include "platform/sql/cursor.h"
 #include "platform/sql/params.h"
@@ -30,6 +31,8 @@ class Statement {
 
     // Every row of the result.
     data::RecordTable query(const Params &params = {});
+    // Every row of the result, packed as a record set keeps its records.
+    data::PackedTable queryPacked(const Params &params = {});
     // The result row by row.
     Cursor open(const Params &params = {});
     // Runs an INSERT, UPDATE, DELETE or other statement; the number of rows

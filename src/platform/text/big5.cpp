@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace redeem::big5 {
 namespace {
@@ -31,14 +32,24 @@ QString firstUnrepresentable(const QString &text)
 
 } // namespace
 
-QByteArray encode(const QString &text, const QString &where)
+std::optional<QByteArray> encodeStrictly(const QString &text)
 {
+    // Codes, dates and amounts are plain ASCII, which Big5 leaves as it is.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
     // Stateless: a high surrogate at the end, half of a character, is an
     // error rather than a character left waiting for its other half.
     QStringEncoder encoder(codecName, QStringEncoder::Flag::Stateless);
-    const QByteArray bytes = encoder.encode(text);
-    if (!encoder.hasError())
-        return bytes;
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes;
+}
+
+QByteArray encode(const QString &text, const QString &where)
+{
+    if (std::optional<QByteArray> bytes = encodeStrictly(text))
+        return *std::move(bytes);
     const QString bad = firstUnrepresentable(text);
     // Half a character has no code point of its own: name the half.
     const uint code = bad.size() == 1 ? bad.front().unicode() : bad.isEmpty() ? 0 : bad.toUcs4().value(0);

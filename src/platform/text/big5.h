@@ -11,6 +11,8 @@ namespace redeem::big5 {
 // Encodes text as Big5. A character that Big5 cannot hold raises an Error
 // naming the character and `where` the text was going, never a silent '?'.
 QByteArray encode(const QString &text, const QString &where);
+// Encodes text as Big5; none when a character cannot be written in Big5.
+std::optional<QByteArray> encodeStrictly(const QString &text);
 
 // Decodes Big5 bytes. Bytes that are not Big5 decode to the replacement
 // character rather than failing: stored data must always stay readable.

@@ -105,3 +105,24 @@ TEST_F(ValueTypes, ACursorGivesTheSameRowsOneAtATime)
     EXPECT_FALSE(cursor.next());
     EXPECT_TRUE(cursor.row().isEmpty());
 }
+
+TEST_F(ValueTypes, PackedRowsReadAsThePlainRowsDo)
+{
+    connection.execute(QStringLiteral("insert into V (VC, C, REQ) values (:text, :empty, 3)"),
+                       {{"text", QStringLiteral("銀行€碁")}, {"empty", QStringLiteral("")}});
+    const QString query = QStringLiteral("select * from V order by REQ");
+    const data::RecordTable plain = connection.query(query);
+    const data::PackedTable packed = connection.queryPacked(query);
+
+    EXPECT_TRUE(packed.valuesHaveFieldKinds);
+    ASSERT_EQ(packed.fields.size(), plain.fields.size());
+    ASSERT_EQ(qsizetype(packed.rows.size()), plain.rows.size());
+    for (qsizetype row = 0; row < plain.rows.size(); ++row)
+        for (int column = 0; column < plain.fields.size(); ++column) {
+            SCOPED_TRACE(plain.fields[column].name.toStdString() + " of row " + std::to_string(row));
+            EXPECT_EQ(packed.fields[column].kind, plain.fields[column].kind);
+            const QVariant value = packed.rows[std::size_t(row)].value(column);
+            EXPECT_EQ(value.typeId(), plain.rows[row][column].typeId());
+            EXPECT_EQ(value, plain.rows[row][column]);
+        }
+}

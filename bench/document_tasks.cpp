@@ -1,0 +1,80 @@
+#include "document_tasks.h"
+
+#include "handoff/voucher_info.h"
+
+namespace redeem::bench {
+
+int KeptMessages::warning(QWidget *, const QString &text)
+{
+    shown << text;
+    return ui::ResultOk;
+}
+
+int KeptMessages::confirm(QWidget *, const QString &text)
+{
+    shown << text;
+    return ui::ResultYes;
+}
+
+void KeptMessages::notice(QWidget *, const QString &text)
+{
+    shown << text;
+}
+
+void KeptMessages::error(QWidget *, const QString &text)
+{
+    shown << text;
+}
+
+DocumentDesk::DocumentDesk(const sql::ConnectionParams &params)
+    : connection1_(params), connection2_(params), sets_(connection1_), entry_(sets_, connection1_, signIn_),
+      numbering_(sets_, [this]() -> sql::Connection & { return connection2_; }),
+      saving_(
+          sets_, connection1_, [this]() -> sql::Connection & { return connection2_; }, numbering_, boxes_)
+{
+    signIn_.currentUserId = QStringLiteral("bench");
+    signIn_.currentDepNo = QStringLiteral("D1");
+}
+
+void DocumentDesk::showHeader()
+{
+    data::RecordSet &header = master();
+    const QString date = header.asString(QStringLiteral("BILL_DATE"));
+    const QString department = entry_.departmentName(header.asString(QStringLiteral("DEP_NO")));
+    const handoff::VoucherInfo voucher =
+        handoff::findVoucher(connection1_, header.asString(QStringLiteral("MASTERBILLID")));
+    if (date.isEmpty() || department.isEmpty() || !voucher.number.isEmpty())
+        boxes_.shown << QStringLiteral("unexpected header display");
+}
+
+void DocumentDesk::beginDocument(const QString &date)
+{
+    if (master().isEditing())
+        master().cancel();
+    lines().removeAll();
+    master().insert();
+    master().setValue(QStringLiteral("BILL_DATE"), date);
+}
+
+void DocumentDesk::chooseAccount(const QString &account)
+{
+    master().setValue(QStringLiteral("ACNT_ID"), account);
+}
+
+void DocumentDesk::tickAll()
+{
+    // One line at a time would work the totals out after every line.
+    data::RecordSet &set = lines();
+    const auto afterPost = std::exchange(set.handlers().afterPost, {});
+    set.suspendDisplay();
+    for (set.first(); !set.isEof(); set.next()) {
+        set.edit();
+        set.setValue(QStringLiteral("CHECKED"), QStringLiteral("T"));
+        set.post();
+    }
+    set.resumeDisplay();
+    set.handlers().afterPost = afterPost;
+    entry_.RecalcTotals();
+}
+
+} // namespace redeem::bench

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/data/field.h"
+#include "platform/data/packed_values.h"
+#include "platform/data/record_table.h"
+
+#include <QList>
+
+#include <vector>
+
+namespace redeem::data {
+
+// Rows as a provider hands them to a record set: a field list and each row's
+// values kept compactly. Rows read from the database already hold values of
+// their fields' kinds, so a record set whose fields match takes them as
+// they are; rows of a RecordTable are converted field by field.
+struct PackedTable {
+    QList<FieldDef> fields;
+    std::vector<PackedValues> rows;
+    // Whether every value already has the kind of its field in `fields`.
+    bool valuesHaveFieldKinds = false;
+
+    PackedTable() = default;
+    // Implicit: a provider may hand a RecordTable.
+    PackedTable(const RecordTable &table);
+
+    // Position of a field by name, ignoring letter case; -1 when there is none.
+    int indexOf(const QString &name) const;
+};
+
+} // namespace redeem::data

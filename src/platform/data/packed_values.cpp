@@ -1,0 +1,335 @@
+#include "platform/data/packed_values.h"
+
+#include "platform/text/big5_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace redeem::data {
+namespace {
+
+// The first byte of each field says what follows.
+enum Tag : unsigned char {
+    Null = 0x00,
+    Float = 0x01,   // 8 bytes of a double
+    Integer = 0x02, // 8 bytes of a qint64
+    Big5 = 0x03,    // a length, then the Big5 bytes
+    Utf16 = 0x04,   // a length in UTF-16 units, then the units
+    NullText = 0x05,
+    // Big5 text shorter than 128 bytes, its length in the tag's low bits:
+    // the common case of codes, dates and names.
+    ShortBig5 = 0x80,
+};
+
+using Header = quint32;
+
+// Lengths are 7 bits a byte, the last byte without the high bit.
+const char *readLength(const char *at, std::size_t &size)
+{
+    size = 0;
+    int shift = 0;
+    unsigned char byte = 0;
+    do {
+        byte = static_cast<unsigned char>(*at++);
+        size |= std::size_t(byte & 0x7f) << shift;
+        shift += 7;
+    } while (byte & 0x80);
+    return at;
+}
+
+// The end of the field that starts at `at`.
+const char *skip(const char *at)
+{
+    const auto tag = static_cast<unsigned char>(*at++);
+    if (tag & ShortBig5)
+        return at + (tag & 0x7f);
+    std::size_t size = 0;
+    switch (tag) {
+    case Float:
+    case Integer:
+        return at + 8;
+    case Big5:
+        at = readLength(at, size);
+        return at + size;
+    case Utf16:
+        at = readLength(at, size);
+        return at + 2 * size;
+    default:
+        return at;
+    }
+}
+
+QString big5Text(const char *bytes, std::size_t size)
+{
+    // One decoder per thread: opening one per value would cost more than
+    // the value.
+    thread_local big5::ValueReader reader;
+    return reader.read(bytes, qsizetype(size));
+}
+
+QVariant decode(const char *at)
+{
+    const auto tag = static_cast<unsigned char>(*at++);
+    if (tag & ShortBig5)
+        return big5Text(at, tag & 0x7f);
+    std::size_t size = 0;
+    switch (tag) {
+    case Float: {
+        double value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    case Integer: {
+        qint64 value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    case Big5:
+        at = readLength(at, size);
+        return big5Text(at, size);
+    case Utf16: {
+        at = readLength(at, size);
+        QString text(qsizetype(size), Qt::Uninitialized);
+        std::memcpy(text.data(), at, 2 * size);
+        return text;
+    }
+    case NullText:
+        return QString();
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+PackedValues::~PackedValues()
+{
+    delete[] block_;
+}
+
+PackedValues::PackedValues(const PackedValues &other)
+{
+    if (other.block_) {
+        const std::size_t size = sizeof(Header) + (other.end() - other.begin());
+        block_ = new char[size];
+        std::memcpy(block_, other.block_, size);
+    }
+}
+
+PackedValues &PackedValues::operator=(const PackedValues &other)
+{
+    if (this != &other)
+        *this = PackedValues(other);
+    return *this;
+}
+
+PackedValues::PackedValues(PackedValues &&other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+
+PackedValues &PackedValues::operator=(PackedValues &&other) noexcept
+{
+    if (this != &other) {
+        delete[] block_;
+        block_ = std::exchange(other.block_, nullptr);
+    }
+    return *this;
+}
+
+const char *PackedValues::begin() const
+{
+    return block_ ? block_ + sizeof(Header) : nullptr;
+}
+
+const char *PackedValues::end() const
+{
+    if (!block_)
+        return nullptr;
+    Header size;
+    std::memcpy(&size, block_, sizeof size);
+    return begin() + size;
+}
+
+int PackedValues::count() const
+{
+    int fields = 0;
+    for (const char *at = begin(), *last = end(); at != last; at = skip(at))
+        ++fields;
+    return fields;
+}
+
+QVariant PackedValues::value(int field) const
+{
+    const char *at = begin();
+    const char *last = end();
+    for (int i = 0; at != last; ++i) {
+        if (i == field)
+            return decode(at);
+        at = skip(at);
+    }
+    return {};
+}
+
+bool PackedValues::isNull(int field) const
+{
+    const char *at = begin();
+    const char *last = end();
+    for (int i = 0; at != last; ++i) {
+        if (i == field)
+            return static_cast<unsigned char>(*at) == Null;
+        at = skip(at);
+    }
+    return true;
+}
+
+void PackedValues::set(int field, const QVariant &value)
+{
+    // The fields before and after the one replaced are copied as they lie.
+    const char *at = begin();
+    const char *last = end();
+    int i = 0;
+    for (; at != last && i < field; ++i)
+        at = skip(at);
+    PackedValuesWriter writer;
+    for (; i < field; ++i)
+        writer.null();
+    writer.value(value);
+    const PackedValues middle = writer.take();
+    const char *after = at != last ? skip(at) : last;
+    const std::size_t before = std::size_t(at - begin());
+    const std::size_t inserted = std::size_t(middle.end() - middle.begin());
+    const std::size_t rest = std::size_t(last - after);
+    const auto size = static_cast<Header>(before + inserted + rest);
+    char *block = new char[sizeof size + size];
+    std::memcpy(block, &size, sizeof size);
+    if (before)
+        std::memcpy(block + sizeof size, begin(), before);
+    std::memcpy(block + sizeof size + before, middle.begin(), inserted);
+    if (rest)
+        std::memcpy(block + sizeof size + before + inserted, after, rest);
+    delete[] std::exchange(block_, block);
+}
+
+void PackedValues::clear()
+{
+    delete[] std::exchange(block_, nullptr);
+}
+
+void PackedValuesWriter::put(const void *bytes, std::size_t size)
+{
+    const std::size_t at = buffer_.size();
+    buffer_.resize(at + size);
+    if (size)
+        std::memcpy(buffer_.data() + at, bytes, size);
+}
+
+void PackedValuesWriter::length(std::size_t size)
+{
+    do {
+        unsigned char byte = size & 0x7f;
+        size >>= 7;
+        if (size)
+            byte |= 0x80;
+        buffer_.push_back(static_cast<char>(byte));
+    } while (size);
+}
+
+void PackedValuesWriter::null()
+{
+    buffer_.push_back(Null);
+}
+
+void PackedValuesWriter::number(double value)
+{
+    buffer_.push_back(Float);
+    put(&value, sizeof value);
+}
+
+void PackedValuesWriter::integer(qint64 value)
+{
+    buffer_.push_back(Integer);
+    put(&value, sizeof value);
+}
+
+void PackedValuesWriter::big5(const char *bytes, std::size_t size)
+{
+    if (size < 0x80) {
+        buffer_.push_back(static_cast<char>(ShortBig5 | size));
+    } else {
+        buffer_.push_back(Big5);
+        length(size);
+    }
+    put(bytes, size);
+}
+
+void PackedValuesWriter::text(const QString &text)
+{
+    if (text.isNull()) {
+        buffer_.push_back(NullText);
+        return;
+    }
+    // Plain ASCII is the same in Big5 and takes one byte a character.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        const QByteArray latin = text.toLatin1();
+        big5(latin.constData(), std::size_t(latin.size()));
+        return;
+    }
+    buffer_.push_back(Utf16);
+    length(std::size_t(text.size()));
+    put(text.constData(), 2 * std::size_t(text.size()));
+}
+
+void PackedValuesWriter::value(const QVariant &value)
+{
+    if (!value.isValid()) {
+        null();
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        number(value.toDouble());
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        integer(value.toLongLong());
+        return;
+    default:
+        text(value.toString());
+    }
+}
+
+void PackedValuesWriter::copy(const PackedValues &from, int field)
+{
+    const char *at = from.begin();
+    const char *last = from.end();
+    for (int i = 0; at != last; ++i) {
+        const char *next = skip(at);
+        if (i == field) {
+            put(at, std::size_t(next - at));
+            return;
+        }
+        at = next;
+    }
+    null();
+}
+
+PackedValues PackedValuesWriter::take()
+{
+    PackedValues values;
+    const auto size = static_cast<Header>(buffer_.size());
+    values.block_ = new char[sizeof size + size];
+    std::memcpy(values.block_, &size, sizeof size);
+    if (size)
+        std::memcpy(values.block_ + sizeof size, buffer_.data(), size);
+    buffer_.clear();
+    return values;
+}
+
+} // namespace redeem::data

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <cstddef>
+#include <vector>
+
+namespace redeem::data {
+
+// The values of one record, kept in one small block instead of one QVariant
+// each: a record set holds many thousands of records, and a QVariant with
+// its QString costs several times the bytes of the text it holds. Texts
+// fetched from the database stay in their Big5 bytes and are decoded when
+// read. Values are what a record holds: null, QString, double or qint64; a
+// field past the last one written reads as null.
+class PackedValues {
+  public:
+    PackedValues() = default;
+    ~PackedValues();
+    PackedValues(const PackedValues &other);
+    PackedValues &operator=(const PackedValues &other);
+    PackedValues(PackedValues &&other) noexcept;
+    PackedValues &operator=(PackedValues &&other) noexcept;
+
+    QVariant value(int field) const;
+    bool isNull(int field) const;
+    // Replaces one field's value, keeping the others.
+    void set(int field, const QVariant &value);
+    // Every field null again.
+    void clear();
+
+  private:
+    friend class PackedValuesWriter;
+
+    int count() const;
+    const char *begin() const;
+    const char *end() const;
+
+    // [size as quint32][the fields' bytes]; none while every field is null.
+    char *block_ = nullptr;
+};
+
+// Writes the values of one record after another, field by field, into a
+// buffer that is reused for every record.
+class PackedValuesWriter {
+  public:
+    void null();
+    void number(double value);
+    void integer(qint64 value);
+    // Text as the database holds it.
+    void big5(const char *bytes, std::size_t size);
+    void text(const QString &text);
+    // A held value: null, QString, a number of any width, or anything else
+    // as its text.
+    void value(const QVariant &value);
+    // Field `field` of `from`, exactly as it is kept there.
+    void copy(const PackedValues &from, int field);
+
+    // The values written since the last take().
+    PackedValues take();
+
+  private:
+    void put(const void *bytes, std::size_t size);
+    void length(std::size_t size);
+
+    std::vector<char> buffer_;
+};
+
+} // namespace redeem::data

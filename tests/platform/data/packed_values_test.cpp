@@ -1,0 +1,116 @@
+// A record's values kept packed read back exactly as they were written,
+// whatever their kind, and one field can be replaced without the others.
+
+#include "platform/data/packed_values.h"
+#include "platform/text/big5.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace redeem::data;
+
+namespace {
+
+const QString longText = QString(70, QChar(u'兌'));
+
+QList<QVariant> samples()
+{
+    return {QVariant(),
+            QVariant(QString()),
+            QVariant(QStringLiteral("")),
+            QVariant(QStringLiteral("A1-2026/12/17")),
+            QVariant(QStringLiteral("第一商業銀行€碁")),
+            QVariant(longText),
+            QVariant(QString(200, u'x')),
+            QVariant(1.5),
+            QVariant(-0.0),
+            QVariant(std::numeric_limits<double>::infinity()),
+            QVariant(qint64(-9000000000)),
+            QVariant(qint64(0))};
+}
+
+void expectSame(const QVariant &read, const QVariant &written)
+{
+    EXPECT_EQ(read.isValid(), written.isValid());
+    EXPECT_EQ(read.typeId(), written.typeId());
+    EXPECT_EQ(read, written);
+    if (written.typeId() == QMetaType::QString) {
+        EXPECT_EQ(read.toString().isNull(), written.toString().isNull());
+    }
+}
+
+} // namespace
+
+TEST(PackedValues, EveryKindOfValueReadsBackAsWritten)
+{
+    PackedValuesWriter writer;
+    const QList<QVariant> values = samples();
+    for (const QVariant &value : values)
+        writer.value(value);
+    const PackedValues packed = writer.take();
+    for (int field = 0; field < values.size(); ++field) {
+        SCOPED_TRACE(field);
+        expectSame(packed.value(field), values[field]);
+        EXPECT_EQ(packed.isNull(field), !values[field].isValid());
+    }
+    EXPECT_FALSE(packed.value(int(values.size())).isValid());
+    EXPECT_TRUE(packed.isNull(int(values.size())));
+    EXPECT_FALSE(PackedValues().value(0).isValid());
+}
+
+TEST(PackedValues, Big5BytesReadAsTheirText)
+{
+    PackedValuesWriter writer;
+    for (const QString &text : {QStringLiteral("廠商名稱有限公司"), longText, QStringLiteral("ab  ")}) {
+        const QByteArray bytes = redeem::big5::encode(text, {});
+        writer.big5(bytes.constData(), std::size_t(bytes.size()));
+    }
+    const PackedValues packed = writer.take();
+    EXPECT_EQ(packed.value(0), QVariant(QStringLiteral("廠商名稱有限公司")));
+    EXPECT_EQ(packed.value(1), QVariant(longText));
+    EXPECT_EQ(packed.value(2), QVariant(QStringLiteral("ab  ")));
+}
+
+TEST(PackedValues, SettingOneFieldKeepsTheOthersAndCopiesStayApart)
+{
+    PackedValuesWriter writer;
+    const QList<QVariant> values = samples();
+    for (const QVariant &value : values)
+        writer.value(value);
+    PackedValues packed = writer.take();
+    const PackedValues before = packed;
+
+    for (int field = 0; field < values.size(); ++field) {
+        packed.set(field, values[(field + 1) % values.size()]);
+        for (int other = 0; other < values.size(); ++other) {
+            SCOPED_TRACE(QStringLiteral("set %1, read %2").arg(field).arg(other).toStdString());
+            expectSame(packed.value(other),
+                       other <= field ? values[(other + 1) % values.size()] : values[other]);
+        }
+    }
+    for (int field = 0; field < values.size(); ++field)
+        expectSame(before.value(field), values[field]);
+
+    PackedValues grown;
+    grown.set(3, QStringLiteral("T"));
+    EXPECT_TRUE(grown.isNull(0));
+    EXPECT_EQ(grown.value(3), QVariant(QStringLiteral("T")));
+    grown.clear();
+    EXPECT_TRUE(grown.isNull(3));
+}
+
+TEST(PackedValues, CopyTakesOneFieldAsItIsKept)
+{
+    PackedValuesWriter writer;
+    writer.value(QStringLiteral("票據"));
+    writer.number(2.5);
+    const PackedValues from = writer.take();
+    writer.copy(from, 1);
+    writer.copy(from, 0);
+    writer.copy(from, 7);
+    const PackedValues copied = writer.take();
+    EXPECT_EQ(copied.value(0), QVariant(2.5));
+    EXPECT_EQ(copied.value(1), QVariant(QStringLiteral("票據")));
+    EXPECT_TRUE(copied.isNull(2));
+}
