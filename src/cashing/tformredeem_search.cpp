@@ -32,8 +32,12 @@ void TFormRedeem::buildSearchMenu()
     bsSkinMenuSpeedButton2->setAutoRaise(true);
     bsSkinMenuSpeedButton2->setCursor(Qt::PointingHandCursor);
     // A click leaves the focus with the control being edited, as the rest
-    // of the bar does; the keyboard reaches the menu with Tab.
+    // of the bar does; the keyboard reaches the menu with Tab after the
+    // window's last button, and the frame shows where the focus is.
     bsSkinMenuSpeedButton2->setFocusPolicy(Qt::TabFocus);
+    bsSkinMenuSpeedButton2->setStyleSheet(
+        QStringLiteral("QToolButton#bsSkinMenuSpeedButton2:focus { border: 1px solid #4f86c6; }"));
+    setTabOrder(content_.SpeedButton13, bsSkinMenuSpeedButton2);
     // Over the upper part of 查詢F1, whose lower part stays clickable.
     bsSkinMenuSpeedButton2->raise();
 }

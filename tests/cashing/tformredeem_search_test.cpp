@@ -122,6 +122,22 @@ TEST_F(RedeemSearch, AMenuButtonOverSearchOffersTheTwoSearches)
     for (const QAction *item : button->menu()->actions())
         items << item->text();
     EXPECT_EQ(items, QStringList({"主檔查詢", "子檔查詢"}));
+    // The keyboard reaches it with Tab after the window's last button and
+    // opens the menu with Space.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto *lastButton = control<QToolButton>(*window, "SpeedButton13");
+    lastButton->setFocus();
+    QTest::keyClick(lastButton, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    bool menuOpened = false;
+    QTimer::singleShot(0, window.get(), [menu = button->menu(), &menuOpened] {
+        menuOpened = QApplication::activePopupWidget() == menu;
+        menu->close();
+    });
+    QTest::keyClick(button, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menuOpened);
     // The lower part of 查詢F1 stays uncovered.
     EXPECT_GT(control<QToolButton>(*window, "SpeedButton1")->geometry().bottom(),
               button->geometry().bottom());
