@@ -30,7 +30,9 @@ SearchGrid::SearchGrid(QWidget *parent) : QTableView(parent), background_(cellBa
     setFrameShape(QFrame::NoFrame);
     setAlternatingRowColors(true);
     verticalHeader()->setDefaultSectionSize(18);
-    verticalHeader()->setFixedWidth(12);
+    // Row numbers mean nothing in a search result; the current cell shows
+    // where the cursor is.
+    verticalHeader()->hide();
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setStyleSheet(QStringLiteral("QTableView { background: transparent; border: none;"
                                  " alternate-background-color: rgb(255, 255, 128); }"
