@@ -81,7 +81,14 @@ TEST_F(SearchDialogTest, HandEditedValuesOutOfRangeAreClamped)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.radio);
         writeSearchIni("[GOODS]\nCombo=0\nRadio=" + QByteArray(c.radio) + "\n");
-        run(create(), [&](TFrmgetdata &dialog) { EXPECT_EQ(checkedMode(dialog), c.mode); });
+        boxes.errors.clear();
+        run(create(), [&](TFrmgetdata &dialog) {
+            EXPECT_EQ(checkedMode(dialog), c.mode);
+            clickSearch(dialog);
+            // Without a mode there is no pattern to search with.
+            EXPECT_EQ(dialog.SearchSource->recordSet() == goods.get(), c.mode < 0);
+        });
+        EXPECT_EQ(boxes.errors.size(), c.mode < 0 ? 1 : 0);
         EXPECT_EQ(savedKey("GOODS", "Radio"), QString::number(c.mode));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
