@@ -35,6 +35,7 @@ TFormRedeem::TFormRedeem(RedeemEnvironment environment)
     saving_ = std::make_unique<DocumentSaving>(*recordSets_, *connection1_, connection2, *numbering_,
                                                env_.boxes, this);
     buildContent();
+    buildSearchMenu();
     connectEntry();
     connectHandOffs();
     recordSets_->open();
@@ -44,7 +45,7 @@ TFormRedeem::~TFormRedeem()
 {
     // The views let go of the record sets before the sets and their
     // connections go.
-    for (data::DataSource *source : {DataSource1, DataSource2, accountSource_, departmentSource_})
+    for (data::DataSource *source : {DataSource1, DataSource2, accountSource_, departmentSource_, DS_Search})
         source->setRecordSet(nullptr);
 }
 

@@ -11,9 +11,12 @@
 #include <QPixmap>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QKeyEvent;
+class QMenu;
 class QModelIndex;
+class QToolButton;
 
 namespace redeem::handoff {
 class VoucherTransfer;
@@ -81,6 +84,14 @@ class TFormRedeem : public framework::TFormBaseData {
     void connectHandOffs();
     QString currentDocumentNumber() const;
 
+    // The search commands (tformredeem_search.cpp).
+    void buildSearchMenu();
+    void N8Click();
+    void N9Click();
+    // Runs the search dialog on `searched` and moves the headers to the
+    // document of the accepted row.
+    void searchAndLocate(data::RecordSet &searched, const QString &tableName);
+
     // Document entry (tformredeem_entry.cpp).
     void connectEntry();
     void scheduleHeaderDisplay();
@@ -110,6 +121,12 @@ class TFormRedeem : public framework::TFormBaseData {
     data::DataSource *DataSource2 = nullptr;
     data::DataSource *accountSource_ = nullptr;
     data::DataSource *departmentSource_ = nullptr;
+    // Used only by the search commands, to hand the dialog a binding.
+    data::DataSource *DS_Search = nullptr;
+    QToolButton *bsSkinMenuSpeedButton2 = nullptr;
+    QMenu *bsSkinPopupMenu3 = nullptr;
+    QAction *N8 = nullptr;
+    QAction *N9 = nullptr;
     RedeemContent content_;
     bool headerDisplayPending_ = false;
     // The date box's text when it took the focus, for Escape to restore.

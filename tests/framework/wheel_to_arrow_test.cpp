@@ -1,15 +1,30 @@
 // While a data-entry window exists, each turn of the mouse wheel is one
-// arrow-key press at the focused control, and does not scroll by itself.
+// arrow-key press where a real key press would go (an open pop-up menu, else
+// the focused control), and does not scroll by itself.
 
 #include "base_window_fixture.h"
 #include "platform/ui/record_set_model.h"
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <QWheelEvent>
+#include <memory>
 
 namespace redeem::framework::test {
 namespace {
+
+// Sends one wheel event to `target` at its centre; returns whether it was taken.
+bool turnWheelOver(QWidget *target, QPoint angle)
+{
+    const QPointF at = target->rect().center();
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+    return wheel.isAccepted();
+}
 
 // Sends one wheel event to the view's viewport; returns whether it was taken.
 bool turnWheel(QTableView *view, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase)
@@ -84,6 +99,37 @@ TEST_F(WheelTest, EachTurnIsOneRow)
     for (int turn = 0; turn < 3; ++turn)
         EXPECT_TRUE(turnWheel(view, {0, -120}));
     EXPECT_EQ(set->recordNumber(), 4);
+}
+
+TEST_F(WheelTest, WhileAPopUpMenuIsOpenTheArrowGoesToTheMenuNotToTheControlBehindIt)
+{
+    openGrid();
+    QMenu windowMenu(window.get());
+    const QList<QAction *> items = {windowMenu.addAction(QStringLiteral("主檔查詢")),
+                                    windowMenu.addAction(QStringLiteral("子檔查詢"))};
+    auto *edit = new QLineEdit(QStringLiteral("text"), window->findChild<QWidget *>("bsSkinPanel4"));
+    std::unique_ptr<QMenu> editMenu(edit->createStandardContextMenu());
+    for (QMenu *menu : {&windowMenu, editMenu.get()}) {
+        SCOPED_TRACE(menu == &windowMenu ? "the window's menu" : "an edit's context menu");
+        set->setRecordNumber(1);
+        view->setFocus();
+        menu->popup(view->mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_EQ(QApplication::activePopupWidget(), menu);
+
+        EXPECT_TRUE(turnWheelOver(menu, {0, -120}));
+        QAction *firstStep = menu->activeAction();
+        EXPECT_NE(firstStep, nullptr);
+        if (menu == &windowMenu) {
+            EXPECT_EQ(firstStep, items[0]);
+            turnWheelOver(menu, {0, -120});
+            EXPECT_EQ(menu->activeAction(), items[1]);
+            turnWheelOver(menu, {0, 120});
+            EXPECT_EQ(menu->activeAction(), items[0]);
+        }
+        EXPECT_EQ(set->recordNumber(), 1);
+        menu->close();
+    }
 }
 
 TEST_F(WheelTest, TheWheelScrollsAgainOnceTheWindowIsGone)

@@ -8,10 +8,13 @@
 namespace redeem::ui {
 namespace {
 
-// Keys go where a real key press would: the focus widget of the active
-// window, or that window itself when nothing in it has the focus.
+// Keys go where a real key press would: to an open pop-up (a menu, a
+// drop-down list) and its focused control first, else to the focus widget of
+// the active window, or that window itself when nothing in it has the focus.
 QWidget *keyTarget()
 {
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
     if (QWidget *focus = QApplication::focusWidget())
         return focus;
     return QApplication::activeWindow();
