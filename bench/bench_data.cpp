@@ -25,6 +25,8 @@ QString documentNumber(const QString &n)
         .arg(documentDate.arg(n), n);
 }
 
+// The stored documents hold cheques cashed long ago, numbered apart from the
+// notes still open, so that no candidate is marked as held elsewhere.
 void fillDocuments(sql::Connection &connection, int documents, int linesPerDocument)
 {
     connection.execute(
@@ -41,11 +43,12 @@ void fillDocuments(sql::Connection &connection, int documents, int linesPerDocum
          {"note", QStringLiteral("兌現批次備註")},
          {"count", documents}});
     connection.execute(
-        QStringLiteral("insert into REDEEM_SUB (MASTERBILLID, CHK_ID, PROVIDER_ID, PROVIDER_NAME, EXPDATE, "
-                       "ADVDATE, AMOUNT, MONEY_ID, RATE, CURRAMT, REMARK, KEYINTIME, CHECKED) "
-                       "select %1, N, 'P' || mod(N, 500), cast(:provider as varchar(50)) || mod(N, 500), %2, "
-                       "%2, 1.5 * N, 'NTD', "
-                       "30.0, 45.0 * N, '', '09:30:00 00', 'T' from  ")
+        QStringLiteral(
+            "insert into REDEEM_SUB (MASTERBILLID, CHK_ID, PROVIDER_ID, PROVIDER_NAME, EXPDATE, "
+            "ADVDATE, AMOUNT, MONEY_ID, RATE, CURRAMT, REMARK, KEYINTIME, CHECKED) "
+            "select %1, N + 1000000, 'P' || mod(N, 500), cast(:provider as varchar(50)) || mod(N, 500), %2, "
+            "%2, 1.5 * N, 'NTD', "
+            "30.0, 45.0 * N, '', '09:30:00 00', 'T' from  ")
                 .arg(documentNumber(QStringLiteral("(N / cast(:perDocument as integer))")),
                      documentDate.arg(QStringLiteral("(N / cast(:perDocument as integer))"))) +
             numbers,

@@ -203,6 +203,7 @@ QList<Row> documentBenchmarks(const sql::ConnectionParams &params)
     int rawRun = 0;
     QList<QList<QVariant>> rawRows;
     QString saved;
+    sql::Connection cleaner(params);
     const auto [save, saveFloor] = medianSecondsInTurns(
         runs,
         [&] {
@@ -211,19 +212,26 @@ QList<Row> documentBenchmarks(const sql::ConnectionParams &params)
         },
         [&] { raw.insertAll(lineInsert, rawRows); },
         [&] {
+            // The cheques of the run before are free again, so that every
+            // run saves without being asked about them.
+            if (!saved.isEmpty())
+                check(cleaner.query(QStringLiteral("select count(*) from REDEEM_SUB where MASTERBILLID = :n"),
+                                    {{"n", saved}})
+                              .rows.value(0)
+                              .value(0)
+                              .toInt() == openNotes,
+                      QStringLiteral("saved lines missing"));
+            cleaner.execute(
+                QStringLiteral(
+                    "delete from REDEEM_SUB where MASTERBILLID = :n or MASTERBILLID starting with 'RAW'"),
+                {{"n", saved}});
+            saved.clear();
             desk.beginDocument(cashingDate);
             desk.chooseAccount(benchAccount);
             desk.tickAll();
             rawRows = rawLines(desk.lines(), "RAW" + QByteArray::number(++rawRun));
         });
     check(desk.messages().isEmpty(), desk.messages().join(u'\n'));
-    sql::Connection reader(params);
-    check(reader.query(QStringLiteral("select count(*) from REDEEM_SUB where MASTERBILLID = :n"),
-                       {{"n", saved}})
-                  .rows.value(0)
-                  .value(0)
-                  .toInt() == openNotes,
-          QStringLiteral("saved lines missing"));
     rows << Row{QStringLiteral("4 save 5,000 ticked lines"),
                 seconds(save),
                 seconds(saveFloor),
@@ -341,6 +349,11 @@ int main(int argc, char *argv[])
             return memoryChild(arguments.value(2));
         if (arguments.value(1) == QLatin1String("--make")) {
             generateDatabase(embedded(arguments.value(2)), storedDocuments, linesPerDocument, openNotes);
+            return 0;
+        }
+        if (arguments.value(1) == QLatin1String("--documents")) {
+            // Only benchmarks 2 to 4, on a database kept by --make: for a profiler.
+            printTable(documentBenchmarks(embedded(arguments.value(2))));
             return 0;
         }
         if (arguments.value(1) == QLatin1String("--clerk")) {
