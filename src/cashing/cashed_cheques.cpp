@@ -8,41 +8,32 @@
 namespace redeem::cashing {
 namespace {
 
-// Firebird takes at most 1,500 values in one IN list; a batch of ticked
-// cheques is looked up in slices well below that, each through the index on
-// the lines' cheque number.
-constexpr int sliceSize = 500;
+// The account's notes held ticked by documents other than the given one:
+// one statement, each note looked up through the index on the lines' cheque
+// number. (A list of the ticked numbers in an IN clause costs Firebird far
+// more: each value is an index scan of its own, planned afresh.) The
+// expressions under group by and min keep Firebird from walking whole
+// indexes in order.
+const QString heldStatement = QStringLiteral("select S.CHK_ID || '', min(S.MASTERBILLID || '')\n"
+                                             "from CHKPAY C\n"
+                                             "join REDEEM_SUB S on S.CHK_ID = cast(C.ID as varchar(20))\n"
+                                             "where C.ACNT_ID = :ACNT_ID\n"
+                                             "  and S.CHECKED starting with 'T'\n"
+                                             "  and S.MASTERBILLID <> :MASTERBILLID\n"
+                                             "group by 1");
 // The question lists this many cheques and counts the rest.
 constexpr int listedCheques = 15;
 
-QString sliceStatement(int count)
-{
-    QStringList markers;
-    for (int index = 0; index < count; ++index)
-        markers << QStringLiteral(":C%1").arg(index);
-    return QStringLiteral("select CHK_ID, min(MASTERBILLID) from REDEEM_SUB\n"
-                          "where CHK_ID in (%1)\n"
-                          "  and CHECKED starting with 'T'\n"
-                          "  and MASTERBILLID <> :MASTERBILLID\n"
-                          "group by CHK_ID")
-        .arg(markers.join(u','));
-}
-
 } // namespace
 
-QList<CashedCheque> findCashedElsewhere(sql::Connection &connection, const QString &ownNumber,
-                                        const QStringList &chkIds)
+QList<CashedCheque> findCashedElsewhere(sql::Connection &connection, const QString &account,
+                                        const QString &ownNumber, const QStringList &chkIds)
 {
+    const data::RecordTable held =
+        connection.query(heldStatement, {{"ACNT_ID", account}, {"MASTERBILLID", ownNumber}});
     QHash<QString, QString> holders;
-    for (qsizetype start = 0; start < chkIds.size(); start += sliceSize) {
-        const QStringList slice = chkIds.mid(start, sliceSize);
-        sql::Params params = {{"MASTERBILLID", ownNumber}};
-        for (qsizetype index = 0; index < slice.size(); ++index)
-            params.set(QStringLiteral("C%1").arg(index), slice[index]);
-        const data::RecordTable found = connection.query(sliceStatement(int(slice.size())), params);
-        for (const QList<QVariant> &row : found.rows)
-            holders.insert(data::heldText(row.value(0)), data::heldText(row.value(1)));
-    }
+    for (const QList<QVariant> &row : held.rows)
+        holders.insert(data::heldText(row.value(0)), data::heldText(row.value(1)));
     QList<CashedCheque> cashed;
     for (const QString &chkId : chkIds)
         if (const auto holder = holders.constFind(chkId); holder != holders.constEnd())

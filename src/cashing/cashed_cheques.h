@@ -18,10 +18,10 @@ struct CashedCheque {
     QString document; // the lowest number of the documents holding it
 };
 
-// Those of `chkIds` stored ticked in a document other than `ownNumber`, in
-// the order of `chkIds`.
-QList<CashedCheque> findCashedElsewhere(sql::Connection &connection, const QString &ownNumber,
-                                        const QStringList &chkIds);
+// Those of `chkIds`, cheques of `account` as a document's lines are, stored
+// ticked in a document other than `ownNumber`; in the order of `chkIds`.
+QList<CashedCheque> findCashedElsewhere(sql::Connection &connection, const QString &account,
+                                        const QString &ownNumber, const QStringList &chkIds);
 
 // The tool tip of a marked cheque, naming the document that holds it.
 QString cashedMark(const QString &document);

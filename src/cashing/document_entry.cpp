@@ -17,9 +17,11 @@ using data::RecordSet;
 // The account's notes not yet cashed and expected by the cashing date;
 // dates are "YYYY/MM/DD" texts, so they compare as texts. CASHED_IN names
 // another stored document that already holds the note ticked, found through
-// the index on the lines' cheque number in the same statement.
+// the index on the lines' cheque number in the same statement; the
+// expression under min keeps Firebird from walking the whole index of
+// document numbers in order to find the lowest.
 const QString candidateStatement = QStringLiteral("select CHKPAY.*,\n"
-                                                  "  (select min(S.MASTERBILLID) from REDEEM_SUB S\n"
+                                                  "  (select min(S.MASTERBILLID || '') from REDEEM_SUB S\n"
                                                   "   where S.CHK_ID = cast(CHKPAY.ID as varchar(20))\n"
                                                   "     and S.CHECKED starting with 'T'\n"
                                                   "     and S.MASTERBILLID <> :MASTERBILLID) as CASHED_IN\n"

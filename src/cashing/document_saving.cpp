@@ -187,8 +187,10 @@ void DocumentSaving::confirmCashedCheques()
     } catch (const std::exception &) {
         return;
     }
-    const QList<CashedCheque> cashed = findCashedElsewhere(
-        *connection, data::heldText(sets_.CDS_RedeemMaster().value(field("MASTERBILLID"))), ticked);
+    const RecordSet &master = sets_.CDS_RedeemMaster();
+    const QList<CashedCheque> cashed =
+        findCashedElsewhere(*connection, data::heldText(master.value(field("ACNT_ID"))),
+                            data::heldText(master.value(field("MASTERBILLID"))), ticked);
     if (!cashed.isEmpty() && boxes_.confirm(parent_, cashedChequesQuestion(cashed)) != ui::ResultYes)
         throw SilentAbort();
 }

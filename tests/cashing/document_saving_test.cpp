@@ -7,6 +7,7 @@
 #include "cashing/document_saving.h"
 #include "platform/error.h"
 #include "platform/sql/connection.h"
+#include "platform/sql/statement.h"
 #include "platform/sql/transaction.h"
 #include "schema/module_database.h"
 #include "support/firebird_fixture.h"
@@ -64,6 +65,18 @@ class DocumentSavingTest : public testing::Test {
                              {{"id", QString::fromLatin1(id)},
                               {"balance", balance},
                               {"ledger", QStringLiteral("1102-") + QString::fromLatin1(id)}});
+    }
+
+    // The account's notes first to last, as the lines of its documents hold them.
+    void addNotes(int first, int last)
+    {
+        sql::Transaction transaction(*connection1);
+        sql::Statement insert(
+            transaction,
+            QStringLiteral("insert into CHKPAY (ID, ACNT_ID, CHK_TYPE) values (:id, 'A1', '0')"));
+        for (int id = first; id <= last; ++id)
+            insert.execute({{"id", id}});
+        transaction.commit();
     }
 
     void execute(const QString &statement, const sql::Params &params = {})
@@ -272,6 +285,7 @@ TEST_F(DocumentSavingTest, ResavingAnEditedDocumentReplacesItsLinesAndKeepsItsNu
 
 TEST_F(DocumentSavingTest, TickedChequesThatAnotherDocumentHoldsAreCashedAgainOnlyWhenTheClerkSaysSo)
 {
+    addNotes(11, 14);
     beginDocument({{"11", true}, {"12", false}, {"13", true}});
     master().post();
     ASSERT_EQ(number(), QStringLiteral("202612170001"));
@@ -316,6 +330,7 @@ TEST_F(DocumentSavingTest, TheQuestionListsFifteenHeldChequesAndCountsTheRest)
         names << QByteArray::number(100000 + cheque);
     for (const QByteArray &name : names)
         batch.append({name.constData(), true, 1.0, 1.0, 1.0});
+    addNotes(100000, 101199);
     beginDocument(batch);
     master().post();
     ASSERT_EQ(number(), QStringLiteral("202612170001"));
