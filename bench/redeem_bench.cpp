@@ -46,8 +46,12 @@ constexpr int documentsPerClerk = 250;
 const char *const headerQuery = "select * from REDEEM_MASTER order by MASTERBILLID";
 const char *const firstLinesQuery = "select * from REDEEM_SUB where MASTERBILLID = ?";
 const char *const departmentQuery = "select * from ACC_DEPART";
+// The window's own selection, marks of held cheques included.
 const char *const candidateQuery =
-    "select * from CHKPAY where ACNT_ID = ? and ADVDATE <= ? and CHK_TYPE = '0' order by ID";
+    "select CHKPAY.*, (select min(S.MASTERBILLID || '') from REDEEM_SUB S "
+    "where S.CHK_ID = cast(CHKPAY.ID as varchar(20)) and S.CHECKED starting with 'T' "
+    "and S.MASTERBILLID <> ?) as CASHED_IN "
+    "from CHKPAY where ACNT_ID = ? and ADVDATE <= ? and CHK_TYPE = '0' order by ID";
 const char *const lineInsert =
     "insert into REDEEM_SUB (MASTERBILLID, CHK_ID, PROVIDER_ID, PROVIDER_NAME, "
     "EXPDATE, ADVDATE, AMOUNT, MONEY_ID, RATE, CURRAMT, REMARK, KEYINTIME, CHECKED) "
@@ -168,8 +172,8 @@ QList<Row> documentBenchmarks(const sql::ConnectionParams &params)
             check(desk.lines().recordCount() == openNotes, QStringLiteral("candidates missing"));
         },
         [&] {
-            check(raw.fetchAll(candidateQuery, {benchAccount.toLatin1(), cashingDate.toLatin1()}) ==
-                      openNotes,
+            check(raw.fetchAll(candidateQuery, {QByteArray("20310630xxxx"), benchAccount.toLatin1(),
+                                                cashingDate.toLatin1()}) == openNotes,
                   QStringLiteral("raw candidates missing"));
         },
         [&] { desk.beginDocument(cashingDate); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/local_clock.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -26,7 +28,7 @@ class DocumentEntry {
     using Clock = std::function<QDateTime()>;
 
     DocumentEntry(DocumentRecordSets &sets, sql::Connection &connection,
-                  const hostfiles::SignInValues &signIn, Clock clock = &QDateTime::currentDateTime);
+                  const hostfiles::SignInValues &signIn, Clock clock = &os::localNow);
     DocumentEntry(const DocumentEntry &) = delete;
     DocumentEntry &operator=(const DocumentEntry &) = delete;
 
