@@ -58,15 +58,14 @@ QString field(const char *name)
 
 // Text columns never receive NULL: an empty or null field is stored as an
 // empty text.
-QVariant textValue(const RecordSet &set, const char *name)
+QVariant storedText(const QVariant &held)
 {
-    const QString text = data::heldText(set.value(field(name)));
+    const QString text = data::heldText(held);
     return text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
-double floatValue(const RecordSet &set, const char *name)
+double storedFloat(const QVariant &held, const RecordSet &set)
 {
-    const QVariant held = set.value(field(name));
     if (held.isNull())
         return 0;
     const data::Converted<double> converted = data::heldFloat(held);
@@ -78,37 +77,47 @@ double floatValue(const RecordSet &set, const char *name)
 // The printed form with at most 15 significant digits, read back: what
 // binary noise lies beyond them is not stored. A null value prints empty and
 // reads back as 0.
-QString fifteenDigits(const RecordSet &set, const char *name)
+QString fifteenDigits(const QVariant &held, const RecordSet &set)
 {
-    return set.isNull(field(name)) ? QString() : QString::number(floatValue(set, name), 'g', 15);
+    return !held.isValid() ? QString() : QString::number(storedFloat(held, set), 'g', 15);
 }
 
-double amountValue(const RecordSet &set, const char *name)
+QString storedDate(const QVariant &held, const RecordSet &set, const QString &name)
 {
-    return fifteenDigits(set, name).toDouble();
+    const QString text = data::heldText(held);
+    const std::optional<QDate> date = text::readDate(text);
+    if (!date)
+        throw Error(QStringLiteral("%1: '%2' in %3 is not a valid date").arg(set.name(), text, name));
+    return text::formatDate(*date, slashDate);
+}
+
+QVariant textValue(const RecordSet &set, const char *name)
+{
+    return storedText(set.value(field(name)));
+}
+
+double floatValue(const RecordSet &set, const char *name)
+{
+    return storedFloat(set.value(field(name)), set);
 }
 
 // A count that is not a whole number, null included, is stored as 0.
 qint32 countValue(const RecordSet &set, const char *name)
 {
     bool whole = false;
-    const qint32 count = fifteenDigits(set, name).toInt(&whole);
+    const qint32 count = fifteenDigits(set.value(field(name)), set).toInt(&whole);
     return whole ? count : 0;
 }
 
-QString dateValue(const RecordSet &set, const char *name)
-{
-    const QString held = data::heldText(set.value(field(name)));
-    const std::optional<QDate> date = text::readDate(held);
-    if (!date)
-        throw Error(QStringLiteral("%1: '%2' in %3 is not a valid date").arg(set.name(), held, field(name)));
-    return text::formatDate(*date, slashDate);
-}
-
-bool isTicked(const RecordSet &line)
-{
-    return data::heldText(line.value(field("CHECKED"))).startsWith(u'T');
-}
+// A line field's name and position, found once for every line of a save.
+struct LineField {
+    LineField(const RecordSet &lines, const char *fieldName)
+        : name(field(fieldName)), index(lines.fieldIndex(name))
+    {
+    }
+    QString name;
+    int index;
+};
 
 } // namespace
 
@@ -243,19 +252,29 @@ void DocumentSaving::writeDocument(sql::Connection &connection)
 
     // One prepared insert serves every line; the grid is redrawn once.
     sql::Statement insertLine(transaction, insertLineStatement);
+    const QString numberParameter = field("MASTERBILLID");
+    const LineField ticked(lines, "CHECKED");
+    QList<LineField> texts, dates, amounts;
+    for (const char *name :
+         {"CHK_ID", "PROVIDER_ID", "PROVIDER_NAME", "MONEY_ID", "REMARK", "KEYINTIME", "CHECKED"})
+        texts.append(LineField(lines, name));
+    for (const char *name : {"EXPDATE", "ADVDATE"})
+        dates.append(LineField(lines, name));
+    for (const char *name : {"AMOUNT", "RATE", "CURRAMT"})
+        amounts.append(LineField(lines, name));
     lines.first();
     lines.suspendDisplay();
     while (!lines.isEof()) {
-        if (isTicked(lines)) {
+        const int row = lines.recordNumber() - 1;
+        if (data::heldText(lines.valueAt(row, ticked.index)).startsWith(u'T')) {
             sql::Params line;
-            line.set(field("MASTERBILLID"), number);
-            for (const char *name :
-                 {"CHK_ID", "PROVIDER_ID", "PROVIDER_NAME", "MONEY_ID", "REMARK", "KEYINTIME", "CHECKED"})
-                line.set(field(name), textValue(lines, name));
-            line.set(field("EXPDATE"), dateValue(lines, "EXPDATE"));
-            line.set(field("ADVDATE"), dateValue(lines, "ADVDATE"));
-            for (const char *name : {"AMOUNT", "RATE", "CURRAMT"})
-                line.set(field(name), amountValue(lines, name));
+            line.set(numberParameter, number);
+            for (const LineField &text : texts)
+                line.set(text.name, storedText(lines.valueAt(row, text.index)));
+            for (const LineField &date : dates)
+                line.set(date.name, storedDate(lines.valueAt(row, date.index), lines, date.name));
+            for (const LineField &amount : amounts)
+                line.set(amount.name, fifteenDigits(lines.valueAt(row, amount.index), lines).toDouble());
             insertLine.execute(line);
         }
         lines.next();

@@ -4,16 +4,28 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 namespace redeem::text {
 
 QChar dateSeparator(const QLocale &locale)
 {
+    // The system is asked for the short date format at every request, and a
+    // save reads and writes thousands of dates in one locale: the last
+    // answer is kept for as long as the same locale asks.
+    thread_local std::optional<std::pair<QLocale, QChar>> last;
+    if (last && last->first == locale)
+        return last->second;
+    QChar separator = u'/';
     for (const QChar c : locale.dateFormat(QLocale::ShortFormat)) {
-        if (!c.isLetterOrNumber() && !c.isSpace() && c != u'\'')
-            return c;
+        if (!c.isLetterOrNumber() && !c.isSpace() && c != u'\'') {
+            separator = c;
+            break;
+        }
     }
-    return u'/';
+    last.emplace(locale, separator);
+    return separator;
 }
 
 QString formatDate(const QDate &date, const QString &format, const QLocale &locale)
