@@ -3,6 +3,7 @@
 
 #include "admin/power_file.h"
 #include "redeem_window_fixture.h"
+#include "window_controls.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -29,22 +30,6 @@ class RedeemCommands : public TFormRedeemTest {
             execute(
                 QStringLiteral("insert into REDEEM_SUB (MASTERBILLID, CHK_ID, CHECKED) values (:n, :c, 'T')"),
                 {{"n", QString::fromLatin1(number)}, {"c", QString::number(line)}});
-    }
-
-    static void click(TFormRedeem &window, const char *button)
-    {
-        auto *found = window.findChild<QToolButton *>(QString::fromLatin1(button));
-        ASSERT_NE(found, nullptr) << button;
-        QTest::mouseClick(found, Qt::LeftButton);
-    }
-
-    // A key pressed while the remark memo has the focus, as a clerk would.
-    static void press(TFormRedeem &window, Qt::Key key)
-    {
-        QWidget *memo = window.findChild<QWidget *>(QStringLiteral("DBMemo1"));
-        ASSERT_NE(memo, nullptr);
-        memo->setFocus();
-        QTest::keyClick(memo, key);
     }
 
     static QString currentNumber(TFormRedeem &window)

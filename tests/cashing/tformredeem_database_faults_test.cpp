@@ -14,6 +14,7 @@
 #include "support/host_files.h"
 #include "support/qt_printers.h"
 #include "support/recording_message_boxes.h"
+#include "window_controls.h"
 
 #include <QFile>
 #include <QProcess>
@@ -101,21 +102,6 @@ class DatabaseFaults : public testsupport::PrivateServerTest {
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
-    }
-
-    static void click(TFormRedeem &window, const char *button)
-    {
-        auto *found = window.findChild<QToolButton *>(QString::fromLatin1(button));
-        ASSERT_NE(found, nullptr) << button;
-        QTest::mouseClick(found, Qt::LeftButton);
-    }
-
-    static void press(TFormRedeem &window, Qt::Key key)
-    {
-        QWidget *memo = window.findChild<QWidget *>(QStringLiteral("DBMemo1"));
-        ASSERT_NE(memo, nullptr);
-        memo->setFocus();
-        QTest::keyClick(memo, key);
     }
 
     static void storeDocument(const sql::ConnectionParams &params, const QString &note)

@@ -10,29 +10,6 @@ namespace {
 
 constexpr int significantDigits = 15;
 
-enum class Source { Null, Text, Float, Integer };
-
-Source sourceOf(const QVariant &value)
-{
-    if (!value.isValid())
-        return Source::Null;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Source::Float;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return Source::Integer;
-    default:
-        return Source::Text;
-    }
-}
 
 QString invalidFloat(const QString &text)
 {
@@ -238,6 +215,28 @@ Converted<qint64> heldInteger(const QVariant &held)
         break;
     }
     return parseInteger(held.toString());
+}
+
+Source sourceOf(const QVariant &value)
+{
+    if (!value.isValid())
+        return Source::Null;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Source::Float;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return Source::Integer;
+    default:
+        return Source::Text;
+    }
 }
 
 } // namespace redeem::data

@@ -26,6 +26,11 @@ QString floatText(double value);
 // Any value (text, a number of any width, or null) as the kind a field holds.
 Converted<QVariant> toFieldKind(FieldKind kind, const QVariant &value);
 
+// How a value is held: Qt's number types of any width are floats or whole
+// numbers, anything else is text.
+enum class Source { Null, Text, Float, Integer };
+Source sourceOf(const QVariant &value);
+
 // A held value read as text; null reads as empty text.
 QString heldText(const QVariant &held);
 

@@ -1,5 +1,6 @@
 #include "platform/data/packed_values.h"
 
+#include "platform/data/field_value.h"
 #include "platform/text/big5_reader.h"
 
 #include <algorithm>
@@ -281,26 +282,17 @@ void PackedValuesWriter::text(const QString &text)
 
 void PackedValuesWriter::value(const QVariant &value)
 {
-    if (!value.isValid()) {
+    switch (sourceOf(value)) {
+    case Source::Null:
         null();
         return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case Source::Float:
         number(value.toDouble());
         return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    case Source::Integer:
         integer(value.toLongLong());
         return;
-    default:
+    case Source::Text:
         text(value.toString());
     }
 }
