@@ -61,20 +61,4 @@ void DocumentDesk::chooseAccount(const QString &account)
     master().setValue(QStringLiteral("ACNT_ID"), account);
 }
 
-void DocumentDesk::tickAll()
-{
-    // One line at a time would work the totals out after every line.
-    data::RecordSet &set = lines();
-    const auto afterPost = std::exchange(set.handlers().afterPost, {});
-    set.suspendDisplay();
-    for (set.first(); !set.isEof(); set.next()) {
-        set.edit();
-        set.setValue(QStringLiteral("CHECKED"), QStringLiteral("T"));
-        set.post();
-    }
-    set.resumeDisplay();
-    set.handlers().afterPost = afterPost;
-    entry_.RecalcTotals();
-}
-
 } // namespace redeem::bench

@@ -44,8 +44,6 @@ class DocumentDesk {
     void beginDocument(const QString &date);
     // Chooses the account: the candidate notes become the lines.
     void chooseAccount(const QString &account);
-    // Ticks every line, then works the totals out once.
-    void tickAll();
 
   private:
     sql::Connection connection1_;

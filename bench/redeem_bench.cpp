@@ -195,12 +195,23 @@ QList<Row> documentBenchmarks(const sql::ConnectionParams &params)
             desk.showHeader();
         },
         [&] { desk.lines().setRecordNumber(2500); });
+    int allTicks = 0;
+    const double tickAll = medianSeconds(tickRuns, [&] {
+        desk.entry().setAllTicks(++allTicks % 2 == 1);
+        desk.showHeader();
+    });
     rows << Row{QStringLiteral("3 tick a line of 5,000"),
                 seconds(tick),
                 QStringLiteral("-"),
                 QStringLiteral("-"),
                 QStringLiteral("<= 20 ms"),
                 tick <= 0.02};
+    rows << Row{QStringLiteral("3 tick or untick all 5,000 lines"),
+                seconds(tickAll),
+                QStringLiteral("-"),
+                QStringLiteral("-"),
+                QStringLiteral("<= 20 ms"),
+                tickAll <= 0.02};
 
     progress("4 saving");
     // The floor inserts the same lines under numbers of its own.
@@ -232,7 +243,7 @@ QList<Row> documentBenchmarks(const sql::ConnectionParams &params)
             saved.clear();
             desk.beginDocument(cashingDate);
             desk.chooseAccount(benchAccount);
-            desk.tickAll();
+            desk.entry().setAllTicks(true);
             rawRows = rawLines(desk.lines(), "RAW" + QByteArray::number(++rawRun));
         });
     check(desk.messages().isEmpty(), desk.messages().join(u'\n'));
