@@ -77,11 +77,16 @@ TFrmgetdata::TFrmgetdata(sql::Connection &connection, const QString &hostDirecto
     // a parent on the screen.
     resize(691, 381);
     ComboBox1->setFocus();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (old && RadioGroup1->isAncestorOf(old) && now && now->window() == this &&
             !RadioGroup1->isAncestorOf(now))
             RadioGroup1Exit();
     });
+}
+
+TFrmgetdata::~TFrmgetdata()
+{
+    disconnect(focusWatch_);
 }
 
 bool TFrmgetdata::RunModal()

@@ -52,6 +52,7 @@ class TFrmgetdata : public QDialog {
     // the module's lifetime, so a later table without saved settings starts
     // on it too.
     static int SavedFieldIndex();
+    ~TFrmgetdata() override;
 
     // Set by the caller before RunModal. The dialog points `SearchSource` at
     // `SearchDataSet` or at its own result; the caller reads the accepted
@@ -101,6 +102,9 @@ class TFrmgetdata : public QDialog {
     ui::MessageBoxes &boxes_;
     bool accepted_ = false;
     bool activated_ = false;
+    // Watches the application's focus for leaving the match mode box; cut
+    // first on disposal, since destroying the controls moves the focus too.
+    QMetaObject::Connection focusWatch_;
     std::unique_ptr<data::RecordSet> CDS_Query;
 
     QLabel *Label1 = nullptr;
