@@ -28,7 +28,10 @@ if ((sanitize)); then
     # Leaks and reports inside the system's own libraries (Firebird's client
     # and engine, Qt, fontconfig) are theirs; the files say which and why.
     # The probe library is preloaded into some hosts ahead of the runtime.
-    export ASAN_OPTIONS="detect_leaks=1:verify_asan_link_order=0:abort_on_error=0:halt_on_error=1"
+    # Blocks of thread-local storage are found through the threads that hold
+    # them: tracking them apart crashes the leak check of this runtime on the
+    # database engine's threads.
+    export ASAN_OPTIONS="detect_leaks=1:verify_asan_link_order=0:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0"
     export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/ubsan.supp"
     timeout=900

@@ -16,6 +16,15 @@ constexpr int warmCycles = 10;
 // window (100 windows leaking even 100 KiB each would exceed it).
 constexpr qint64 residentGrowthBoundKiB = 8 * 1024;
 constexpr int fileGrowthBound = 2;
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer holds freed memory back and keeps a record of every
+// allocation, so resident memory grows without a leak; there the host's
+// exit code stands for memory instead, as LeakSanitizer fails the host on
+// any block left unreachable.
+constexpr bool residentMemoryTellsLeaks = false;
+#else
+constexpr bool residentMemoryTellsLeaks = true;
+#endif
 
 TEST(ShowFormLongRun, AHundredWindowsInOneProcessHoldNoMoreMemoryOrFilesThanTheTenth)
 {
@@ -35,9 +44,11 @@ TEST(ShowFormLongRun, AHundredWindowsInOneProcessHoldNoMoreMemoryOrFilesThanTheT
         mostFiles = std::max(mostFiles, run.resources[i].second);
     }
     ASSERT_GT(warmResident, 0);
-    EXPECT_LE(mostResident - warmResident, residentGrowthBoundKiB)
-        << "resident KiB at window " << warmCycles << ": " << warmResident
-        << ", at most later: " << mostResident;
+    if (residentMemoryTellsLeaks) {
+        EXPECT_LE(mostResident - warmResident, residentGrowthBoundKiB)
+            << "resident KiB at window " << warmCycles << ": " << warmResident
+            << ", at most later: " << mostResident;
+    }
     EXPECT_LE(mostFiles - warmFiles, fileGrowthBound)
         << "open files at window " << warmCycles << ": " << warmFiles << ", at most later: " << mostFiles;
 }
