@@ -11,6 +11,11 @@
 #include "platform/text/date_text.h"
 #include "platform/ui/message_boxes.h"
 
+#include <QHash>
+
+#include <array>
+#include <charconv>
+
 namespace redeem::cashing {
 namespace {
 
@@ -74,12 +79,22 @@ double storedFloat(const QVariant &held, const RecordSet &set)
     return converted.value;
 }
 
-// The printed form with at most 15 significant digits, read back: what
-// binary noise lies beyond them is not stored. A null value prints empty and
-// reads back as 0.
+// The amount as its printed form with at most 15 significant digits reads
+// back: what binary noise lies beyond them is not stored. Null is 0.
+double storedAmount(const QVariant &held, const RecordSet &set)
+{
+    std::array<char, 32> printed{};
+    const std::to_chars_result end = std::to_chars(printed.data(), printed.data() + printed.size(),
+                                                   storedFloat(held, set), std::chars_format::general, 15);
+    double amount = 0;
+    std::from_chars(printed.data(), end.ptr, amount);
+    return amount;
+}
+
+// The same printed form; a null value prints empty.
 QString fifteenDigits(const QVariant &held, const RecordSet &set)
 {
-    return !held.isValid() ? QString() : QString::number(storedFloat(held, set), 'g', 15);
+    return !held.isValid() ? QString() : QString::number(storedAmount(held, set), 'g', 15);
 }
 
 QString storedDate(const QVariant &held, const RecordSet &set, const QString &name)
@@ -90,6 +105,27 @@ QString storedDate(const QVariant &held, const RecordSet &set, const QString &na
         throw Error(QStringLiteral("%1: '%2' in %3 is not a valid date").arg(set.name(), text, name));
     return text::formatDate(*date, slashDate);
 }
+
+// The stored form of each date text met in a save: the lines of one
+// document share few dates, and reading one is dearer than looking it up.
+class StoredDates {
+  public:
+    explicit StoredDates(const RecordSet &set) : set_(set) {}
+
+    QString operator()(const QVariant &held, const QString &name)
+    {
+        const QString text = data::heldText(held);
+        if (const auto known = known_.constFind(text); known != known_.constEnd())
+            return *known;
+        const QString stored = storedDate(held, set_, name);
+        known_.insert(text, stored);
+        return stored;
+    }
+
+  private:
+    const RecordSet &set_;
+    QHash<QString, QString> known_;
+};
 
 QVariant textValue(const RecordSet &set, const char *name)
 {
@@ -254,6 +290,7 @@ void DocumentSaving::writeDocument(sql::Connection &connection)
     sql::Statement insertLine(transaction, insertLineStatement);
     const QString numberParameter = field("MASTERBILLID");
     const LineField ticked(lines, "CHECKED");
+    StoredDates storedDates(lines);
     QList<LineField> texts, dates, amounts;
     for (const char *name :
          {"CHK_ID", "PROVIDER_ID", "PROVIDER_NAME", "MONEY_ID", "REMARK", "KEYINTIME", "CHECKED"})
@@ -262,19 +299,20 @@ void DocumentSaving::writeDocument(sql::Connection &connection)
         dates.append(LineField(lines, name));
     for (const char *name : {"AMOUNT", "RATE", "CURRAMT"})
         amounts.append(LineField(lines, name));
+    // Every line sets every value, so one set of values serves them all.
+    sql::Params line;
     lines.first();
     lines.suspendDisplay();
     while (!lines.isEof()) {
         const int row = lines.recordNumber() - 1;
         if (data::heldText(lines.valueAt(row, ticked.index)).startsWith(u'T')) {
-            sql::Params line;
             line.set(numberParameter, number);
             for (const LineField &text : texts)
                 line.set(text.name, storedText(lines.valueAt(row, text.index)));
             for (const LineField &date : dates)
-                line.set(date.name, storedDate(lines.valueAt(row, date.index), lines, date.name));
+                line.set(date.name, storedDates(lines.valueAt(row, date.index), date.name));
             for (const LineField &amount : amounts)
-                line.set(amount.name, fifteenDigits(lines.valueAt(row, amount.index), lines).toDouble());
+                line.set(amount.name, storedAmount(lines.valueAt(row, amount.index), lines));
             insertLine.execute(line);
         }
         lines.next();

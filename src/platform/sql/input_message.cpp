@@ -67,22 +67,51 @@ InputMessage::InputMessage(Firebird::IMessageMetadata *described, const QStringL
 
 void InputMessage::bind(const Params &params)
 {
-    for (const QString &name : params.names())
-        if (!names_.contains(name) && !names_.contains(name, Qt::CaseInsensitive))
-            throw Error(QStringLiteral("The statement has no parameter %1.").arg(quoted(name)));
-    QList<Bound> bound;
-    QList<Wire> wires;
+    if (!resolvedFor(params))
+        resolve(params);
+    bound_.resize(names_.size());
+    bool sameWires = metadata_.get() != nullptr;
     for (qsizetype i = 0; i < names_.size(); ++i) {
-        const QVariant *value = params.find(names_[i]);
-        if (!value)
-            throw Error(QStringLiteral("No value was given for the parameter %1.").arg(quoted(names_[i])));
-        bound.append(bindOne(i, *value));
-        wires.append(bound.last().wire);
+        bound_[i] = bindOne(i, params.value(sources_[i]));
+        sameWires = sameWires && bound_[i].wire == wires_[i];
     }
-    if (!metadata_ || wires != wires_)
+    if (!sameWires) {
+        QList<Wire> wires;
+        for (const Bound &bound : bound_)
+            wires.append(bound.wire);
         adopt(wires);
-    for (qsizetype i = 0; i < bound.size(); ++i)
-        write(i, bound[i]);
+    }
+    for (qsizetype i = 0; i < bound_.size(); ++i)
+        write(i, bound_[i]);
+}
+
+bool InputMessage::resolvedFor(const Params &params) const
+{
+    if (sources_.size() != names_.size() || params.size() != givenNames_.size())
+        return false;
+    for (qsizetype i = 0; i < params.size(); ++i)
+        if (params.name(i) != givenNames_[i])
+            return false;
+    return true;
+}
+
+void InputMessage::resolve(const Params &params)
+{
+    QStringList given;
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        if (!names_.contains(params.name(i), Qt::CaseInsensitive))
+            throw Error(QStringLiteral("The statement has no parameter %1.").arg(quoted(params.name(i))));
+        given.append(params.name(i));
+    }
+    QList<qsizetype> sources;
+    for (const QString &name : names_) {
+        const qsizetype source = params.indexOf(name);
+        if (source < 0)
+            throw Error(QStringLiteral("No value was given for the parameter %1.").arg(quoted(name)));
+        sources.append(source);
+    }
+    sources_ = sources;
+    givenNames_ = given;
 }
 
 InputMessage::Bound InputMessage::bindOne(qsizetype position, const QVariant &value) const

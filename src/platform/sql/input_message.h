@@ -49,6 +49,10 @@ class InputMessage {
         double real = 0;
     };
 
+    // Whether the positions already know where `params` keeps their values:
+    // a loop binding the same names row after row matches them once.
+    bool resolvedFor(const Params &params) const;
+    void resolve(const Params &params);
     Bound bindOne(qsizetype position, const QVariant &value) const;
     Bound bindText(qsizetype position, const QVariant &value, unsigned charSet, unsigned minimumLength) const;
     Bound bindNumber(qsizetype position, const QVariant &value) const;
@@ -56,6 +60,12 @@ class InputMessage {
     void write(qsizetype position, const Bound &bound);
 
     QStringList names_;
+    // The names of the values last bound, in the order given, and for each
+    // position the index of its value among them.
+    QStringList givenNames_;
+    QList<qsizetype> sources_;
+    // The values being written, kept from one row to the next.
+    QList<Bound> bound_;
     QList<Described> described_;
     fb::Ref<Firebird::IMessageMetadata> describedMetadata_;
     QList<Wire> wires_;

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 #include <initializer_list>
@@ -19,9 +18,13 @@ class Params {
 
     // Gives `name` its value, replacing an earlier one.
     Params &set(const QString &name, const QVariant &value);
-    // The value given for `name`, or nullptr when none was given.
-    const QVariant *find(const QString &name) const;
-    QStringList names() const;
+
+    // The values in the order they were first given.
+    qsizetype size() const { return values_.size(); }
+    const QString &name(qsizetype index) const { return values_[index].first; }
+    const QVariant &value(qsizetype index) const { return values_[index].second; }
+    // The index of the value given for `name`, or -1 when none was given.
+    qsizetype indexOf(const QString &name) const;
 
   private:
     QList<std::pair<QString, QVariant>> values_;

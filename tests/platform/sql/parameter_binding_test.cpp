@@ -157,6 +157,34 @@ TEST_F(ParameterBinding, APreparedStatementTakesChangingValues)
     EXPECT_EQ(table.rows, expected);
 }
 
+// A prepared statement matches names to its places once for a run of values
+// given the same way; a run that names them otherwise is matched afresh.
+TEST_F(ParameterBinding, APreparedStatementMatchesNamesHoweverEachRunGivesThem)
+{
+    Statement insert(connection, QStringLiteral("insert into T (K, TXT, CNT) values (:k, :t, :c)"));
+    const auto errorOfRun = [&](const Params &params) {
+        try {
+            insert.execute(params);
+        } catch (const Error &error) {
+            return error.message();
+        }
+        return QString();
+    };
+    insert.execute({{"k", 1}, {"t", "a"}, {"c", 10}});
+    insert.execute({{"c", 20}, {"K", 2}, {"t", "b"}});
+    EXPECT_TRUE(errorOfRun({{"c", 30}, {"K", 3}}).contains(QStringLiteral("\"t\"")));
+    EXPECT_TRUE(errorOfRun({{"c", 30}, {"K", 3}, {"t", "c"}, {"x", 1}}).contains(QStringLiteral("\"x\"")));
+    insert.execute({{"c", 40}, {"K", 4}, {"t", "d"}});
+    insert.execute({{"k", 5}, {"t", "e"}, {"c", 50}});
+
+    const data::RecordTable table = connection.query(QStringLiteral("select K, TXT, CNT from T order by K"));
+    const QList<QList<QVariant>> expected = {{qint64(1), QStringLiteral("a"), qint64(10)},
+                                             {qint64(2), QStringLiteral("b"), qint64(20)},
+                                             {qint64(4), QStringLiteral("d"), qint64(40)},
+                                             {qint64(5), QStringLiteral("e"), qint64(50)}};
+    EXPECT_EQ(table.rows, expected);
+}
+
 TEST_F(ParameterBinding, ATextLongerThanItsPlaceIsFirebirdsErrorNotCutShort)
 {
     connection.execute(QStringLiteral("insert into T (K, TXT) values (1, 'short')"));
