@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -54,6 +55,24 @@ class TFormRedeemTest : public testing::Test {
         auto window = buildWindow();
         window->runFormCreate();
         return window;
+    }
+
+    // A created window on the screen, its first deferred work done.
+    std::unique_ptr<TFormRedeem> shownWindow()
+    {
+        auto window = createWindow();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle();
+        return window;
+    }
+
+    // Lets the window's deferred work (the header display, the date box's
+    // exit) run, as the event loop would between two key presses.
+    static void settle()
+    {
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
     }
 
     void execute(const QString &statement, const sql::Params &params = {}) const

@@ -49,23 +49,6 @@ class RedeemEntry : public TFormRedeemTest {
              {"local", localAmount}});
     }
 
-    std::unique_ptr<TFormRedeem> showWindow()
-    {
-        auto window = createWindow();
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        settle();
-        return window;
-    }
-
-    // Lets the window's deferred work (the header display, the date box's
-    // exit) run, as the event loop would between two key presses.
-    static void settle()
-    {
-        for (int turn = 0; turn < 3; ++turn)
-            QCoreApplication::processEvents();
-    }
-
     template <typename Widget> static Widget *control(TFormRedeem &window, const char *name)
     {
         auto *found = window.findChild<Widget *>(QString::fromLatin1(name));
@@ -113,7 +96,7 @@ class RedeemEntry : public TFormRedeemTest {
 
 TEST_F(RedeemEntry, NewDocumentByKeyboardListsTheNotesAndTicksFollowTheTotals)
 {
-    auto window = showWindow();
+    auto window = shownWindow();
     QWidget *dateBox = control<QLineEdit>(*window, "MaskEdit1");
     dateBox->setFocus();
     keys(dateBox, Qt::Key_F5);
@@ -169,7 +152,7 @@ TEST_F(RedeemEntry, NewDocumentByKeyboardListsTheNotesAndTicksFollowTheTotals)
 
 TEST_F(RedeemEntry, ClicksTickOnlyInTheTickColumn)
 {
-    auto window = showWindow();
+    auto window = shownWindow();
     QTest::keyClick(window.get(), Qt::Key_F5);
     master(*window).setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
     settle();
@@ -185,7 +168,7 @@ TEST_F(RedeemEntry, ClicksTickOnlyInTheTickColumn)
 
 TEST_F(RedeemEntry, CtrlDeleteRemovesALineAfterConfirmationAndLeavesTheTotals)
 {
-    auto window = showWindow();
+    auto window = shownWindow();
     QTest::keyClick(window.get(), Qt::Key_F5);
     master(*window).setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
     settle();
@@ -214,7 +197,7 @@ TEST_F(RedeemEntry, TheTickCellShowsItsPicturesAndTellsScreenReadersItsState)
     test::writePicture(hostDirectory, QStringLiteral("Bitmap1.bmp"), QSize(10, 8), Qt::red);
     test::writePicture(hostDirectory, QStringLiteral("Bitmap2.bmp"), QSize(10, 8), Qt::blue);
     test::writePicture(hostDirectory, QStringLiteral("Bitmap3.bmp"), QSize(4, 4), Qt::yellow);
-    auto window = showWindow();
+    auto window = shownWindow();
     QTest::keyClick(window.get(), Qt::Key_F5);
     master(*window).setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
     settle();
@@ -249,7 +232,7 @@ TEST_F(RedeemEntry, ChequesAnotherDocumentHoldsStandOutAndAllLinesTickAtOnce)
 {
     execute(QStringLiteral(
         "insert into REDEEM_SUB (MASTERBILLID, CHK_ID, CHECKED) values ('202601050001', '12', 'T')"));
-    auto window = showWindow();
+    auto window = shownWindow();
     QTest::keyClick(window.get(), Qt::Key_F5);
     master(*window).setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
     settle();
@@ -296,7 +279,7 @@ TEST_F(RedeemEntry, ChequesAnotherDocumentHoldsStandOutAndAllLinesTickAtOnce)
 
 TEST_F(RedeemEntry, AScreenReaderReadsTheHeaderAndTheTotalsByTheirLabels)
 {
-    auto window = showWindow();
+    auto window = shownWindow();
     QTest::keyClick(window.get(), Qt::Key_F5);
     master(*window).setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
     settle();
@@ -339,7 +322,7 @@ TEST_F(RedeemEntry, TheDateBoxTakesDatesOnlyWhileTheDocumentIsEdited)
 {
     execute(QStringLiteral("insert into REDEEM_MASTER (MASTERBILLID, BILL_DATE) values "
                            "('202612010001', '2026/12/01')"));
-    auto window = showWindow();
+    auto window = shownWindow();
     auto *dateBox = control<QLineEdit>(*window, "MaskEdit1");
     auto *remark = control<QWidget>(*window, "DBMemo1");
     QTest::keyClick(window.get(), Qt::Key_F5);
@@ -403,7 +386,7 @@ TEST_F(RedeemEntry, TheDateButtonPicksTheCashingDateWhileTheDocumentIsEdited)
 {
     execute(QStringLiteral("insert into REDEEM_MASTER (MASTERBILLID, BILL_DATE) values "
                            "('202612010001', '2026/12/01')"));
-    auto window = showWindow();
+    auto window = shownWindow();
     auto *button = control<QToolButton>(*window, "SpeedButton3");
     int pickersShown = 0;
     // Answers the picker once it is up: Enter accepts the day it frames,
@@ -447,7 +430,7 @@ TEST_F(RedeemEntry, TheHeaderShowsTheDepartmentNameAndTheDocumentsVoucher)
                            "('202612020001', '2026/12/02', 'NONE')"));
     execute(QStringLiteral("insert into ACC_MAIN (MASTERBILLID, SOURCE_ID, SOURCE_FLAG, REMARK) values "
                            "('V26120001', '202612010001', 'S', '支付票據兌現')"));
-    auto window = showWindow();
+    auto window = shownWindow();
     EXPECT_EQ(text(*window, "MaskEdit1"), QStringLiteral("2026/12/01"));
     EXPECT_EQ(text(*window, "Edit1"), QStringLiteral("業務部"));
     EXPECT_EQ(text(*window, "ED_SourceID"), QStringLiteral("V26120001"));

@@ -50,21 +50,6 @@ class RedeemHandOff : public TFormRedeemTest {
         return found;
     }
 
-    std::unique_ptr<TFormRedeem> shownWindow()
-    {
-        auto window = createWindow();
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        settle();
-        return window;
-    }
-
-    static void settle()
-    {
-        for (int turn = 0; turn < 3; ++turn)
-            QCoreApplication::processEvents();
-    }
-
     static void click(TFormRedeem &window, const char *button)
     {
         QTest::mouseClick(window.findChild<QToolButton *>(QString::fromLatin1(button)), Qt::LeftButton);

@@ -41,12 +41,6 @@ class RedeemSaving : public TFormRedeemTest {
         return window;
     }
 
-    static void settle()
-    {
-        for (int turn = 0; turn < 3; ++turn)
-            QCoreApplication::processEvents();
-    }
-
     static void tick(TFormRedeem &window, int row)
     {
         auto *grid = window.findChild<QTableView *>(QStringLiteral("bsSkinDBGrid1"));
