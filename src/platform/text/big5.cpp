@@ -14,6 +14,17 @@ namespace {
 // the name "cp950" would select IBM-950, which lacks them.
 constexpr const char *codecName = "Big5";
 
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 QString firstUnrepresentable(const QString &text)
 {
     for (int i = 0; i < text.size();) {
@@ -35,7 +46,7 @@ QString firstUnrepresentable(const QString &text)
 std::optional<QByteArray> encodeStrictly(const QString &text)
 {
     // Codes, dates and amounts are plain ASCII, which Big5 leaves as it is.
-    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+    if (isAscii(text))
         return text.toLatin1();
     // Stateless: a high surrogate at the end, half of a character, is an
     // error rather than a character left waiting for its other half.
@@ -59,6 +70,9 @@ QByteArray encode(const QString &text, const QString &where)
 
 QString decode(const QByteArray &bytes)
 {
+    // Most stored values are codes, dates and numbers in plain ASCII.
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder(codecName, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (!decoder.hasError())
@@ -74,6 +88,8 @@ QString decode(const QByteArray &bytes)
 
 std::optional<QString> decodeStrictly(const QByteArray &bytes)
 {
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder(codecName, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
