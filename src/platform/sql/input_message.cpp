@@ -150,21 +150,31 @@ InputMessage::Bound InputMessage::bindText(qsizetype position, const QVariant &v
 {
     Bound bound;
     bound.null = value.isNull();
+    qsizetype size = 0;
     if (!bound.null) {
-        const QString text = value.toString();
-        // The parameter is named only for a text that fails: naming it for
-        // every value of a long insert loop would cost more than the value.
-        std::optional<QByteArray> bytes = big5::encodeStrictly(text);
-        bound.text = bytes ? *std::move(bytes)
-                           : big5::encode(text, QStringLiteral("parameter %1").arg(quoted(names_[position])));
+        QString text = value.toString();
+        if (big5::isAscii(text)) {
+            // Most values: written straight into the message, no copy made.
+            bound.plain = true;
+            size = text.size();
+            bound.plainText = std::move(text);
+        } else {
+            // The parameter is named only for a text that fails: naming it for
+            // every value of a long insert loop would cost more than the value.
+            std::optional<QByteArray> bytes = big5::encodeStrictly(text);
+            bound.text =
+                bytes ? *std::move(bytes)
+                      : big5::encode(text, QStringLiteral("parameter %1").arg(quoted(names_[position])));
+            size = bound.text.size();
+        }
     }
-    if (bound.text.size() > longestText)
+    if (size > longestText)
         throw Error(QStringLiteral("The text of the parameter %1 is longer than %2 bytes.")
                         .arg(quoted(names_[position]))
                         .arg(longestText));
     // A text longer than its place is Firebird's to judge: it reports the
     // truncation rather than have it cut short here.
-    unsigned length = std::max({minimumLength, static_cast<unsigned>(bound.text.size()), 1U});
+    unsigned length = std::max({minimumLength, static_cast<unsigned>(size), 1U});
     if (position < wires_.size() && wires_[position].type == SQL_VARYING)
         length = std::max(length, wires_[position].length);
     bound.wire = {SQL_VARYING, length, charSet, 0, 0};
@@ -239,8 +249,14 @@ void InputMessage::write(qsizetype position, const Bound &bound)
     unsigned char *const at = message + offsets_[position];
     switch (bound.wire.type) {
     case SQL_VARYING:
-        store<unsigned short>(at, static_cast<unsigned short>(bound.text.size()));
-        std::memcpy(at + sizeof(unsigned short), bound.text.constData(), bound.text.size());
+        if (bound.plain) {
+            store<unsigned short>(at, static_cast<unsigned short>(bound.plainText.size()));
+            std::transform(bound.plainText.cbegin(), bound.plainText.cend(), at + sizeof(unsigned short),
+                           [](QChar c) { return static_cast<unsigned char>(c.unicode()); });
+        } else {
+            store<unsigned short>(at, static_cast<unsigned short>(bound.text.size()));
+            std::memcpy(at + sizeof(unsigned short), bound.text.constData(), bound.text.size());
+        }
         break;
     case SQL_INT64:
         store<qint64>(at, bound.integer);

@@ -44,6 +44,10 @@ class InputMessage {
     struct Bound {
         Wire wire;
         bool null = false;
+        // A plain ASCII text is written byte for byte from `plainText`;
+        // any other text is held in Big5 in `text`.
+        bool plain = false;
+        QString plainText;
         QByteArray text;
         qint64 integer = 0;
         double real = 0;

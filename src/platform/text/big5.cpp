@@ -2,10 +2,13 @@
 
 #include "platform/error.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
 #include <algorithm>
+#include <mutex>
 
 namespace redeem::big5 {
 namespace {
@@ -14,9 +17,36 @@ namespace {
 // the name "cp950" would select IBM-950, which lacks them.
 constexpr const char *codecName = "Big5";
 
-bool isAscii(const QString &text)
+// The Big5 form of texts that are not plain ASCII, kept as they are met:
+// such texts repeat (a payee's name on each of its notes), and opening a
+// converter costs more than converting most of them. Emptied when full.
+class EncodedTexts {
+  public:
+    std::optional<QByteArray> find(const QString &text)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = known_.constFind(text);
+        return found == known_.constEnd() ? std::nullopt : std::optional<QByteArray>(*found);
+    }
+
+    void keep(const QString &text, const QByteArray &bytes)
+    {
+        const std::lock_guard lock(mutex_);
+        if (known_.size() >= keptTexts)
+            known_.clear();
+        known_.insert(text, bytes);
+    }
+
+  private:
+    static constexpr qsizetype keptTexts = 4096;
+    std::mutex mutex_;
+    QHash<QString, QByteArray> known_;
+};
+
+EncodedTexts &encodedTexts()
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    static EncodedTexts texts;
+    return texts;
 }
 
 bool isAscii(const QByteArray &bytes)
@@ -43,17 +73,25 @@ QString firstUnrepresentable(const QString &text)
 
 } // namespace
 
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 std::optional<QByteArray> encodeStrictly(const QString &text)
 {
     // Codes, dates and amounts are plain ASCII, which Big5 leaves as it is.
     if (isAscii(text))
         return text.toLatin1();
+    if (std::optional<QByteArray> known = encodedTexts().find(text))
+        return known;
     // Stateless: a high surrogate at the end, half of a character, is an
     // error rather than a character left waiting for its other half.
     QStringEncoder encoder(codecName, QStringEncoder::Flag::Stateless);
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())
         return std::nullopt;
+    encodedTexts().keep(text, bytes);
     return bytes;
 }
 

@@ -8,6 +8,9 @@
 
 namespace redeem::big5 {
 
+// Whether Big5 leaves the text as it is, one byte a character: plain ASCII.
+bool isAscii(const QString &text);
+
 // Encodes text as Big5. A character that Big5 cannot hold raises an Error
 // naming the character and `where` the text was going, never a silent '?'.
 QByteArray encode(const QString &text, const QString &where);

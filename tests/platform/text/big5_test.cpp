@@ -77,6 +77,27 @@ TEST(Big5, LenientDecodingMarksABrokenCharacterAtTheEndToo)
         EXPECT_EQ(big5::decode(QByteArray::fromHex(hex)), QString::fromUtf8(utf8)) << hex;
 }
 
+// Converted texts are kept for their next use: a text met again encodes
+// alike, a failure is never kept as a success, and more texts than are kept
+// still encode right.
+TEST(Big5, TextsMetAgainEncodeAlikeAndFailuresStayFailures)
+{
+    const QByteArray title = QByteArray::fromHex("c0b3a549b2bcbedaa7e5a6b8a749b27b");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(big5::encodeStrictly(QString::fromUtf8("應付票據批次兌現")),
+                  std::optional<QByteArray>(title));
+        EXPECT_FALSE(big5::encodeStrictly(QString::fromUtf8("付款😀")).has_value());
+        EXPECT_FALSE(big5::encodeStrictly(QStringLiteral("付款") + QChar(0xD83D)).has_value());
+    }
+    for (int i = 0; i < 10000; ++i) {
+        const QString text = QStringLiteral("兌現") + QString::number(i);
+        const std::optional<QByteArray> bytes = big5::encodeStrictly(text);
+        ASSERT_TRUE(bytes.has_value()) << i;
+        ASSERT_EQ(big5::decode(*bytes), text);
+    }
+}
+
 TEST(Big5, ValueReaderKeepsEachValueApart)
 {
     big5::ValueReader reader;
