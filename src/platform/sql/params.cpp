@@ -10,10 +10,14 @@ Params::Params(std::initializer_list<std::pair<QString, QVariant>> values)
 
 Params &Params::set(const QString &name, const QVariant &value)
 {
-    if (const qsizetype index = indexOf(name); index >= 0)
+    qsizetype index = next_ < values_.size() && values_[next_].first == name ? next_ : indexOf(name);
+    if (index >= 0) {
         values_[index].second = value;
-    else
+    } else {
+        index = values_.size();
         values_.append({name, value});
+    }
+    next_ = (index + 1) % (values_.size());
     return *this;
 }
 

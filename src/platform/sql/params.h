@@ -28,6 +28,9 @@ class Params {
 
   private:
     QList<std::pair<QString, QVariant>> values_;
+    // Where the name after the one set last would be: a loop that sets the
+    // same names in the same order row after row finds each one there.
+    qsizetype next_ = 0;
 };
 
 } // namespace redeem::sql

@@ -11,9 +11,11 @@
 namespace redeem::sql {
 namespace {
 
-// Runs the prepared statement once; `output` receives what it returns.
+// Runs the prepared statement once; `output` receives what it returns. The
+// rows it changed are counted only when asked: the count is a request to
+// the engine of its own, which costs a long insert loop as much as binding.
 qint64 executeOnce(detail::StatementCore &statement, detail::TransactionCore &transaction,
-                   const Params &params, detail::OutputMessage *output)
+                   const Params &params, detail::OutputMessage *output, bool countRows)
 {
     detail::InputMessage &input = statement.input();
     input.bind(params);
@@ -22,7 +24,7 @@ qint64 executeOnce(detail::StatementCore &statement, detail::TransactionCore &tr
     return fb::translated([&] {
         handle->execute(status.get(), transaction.handle(), input.metadata(), input.buffer(),
                         output ? output->metadata() : nullptr, output ? output->buffer() : nullptr);
-        return static_cast<qint64>(handle->getAffectedRecords(status.get()));
+        return countRows ? static_cast<qint64>(handle->getAffectedRecords(status.get())) : 0;
     });
 }
 
@@ -90,13 +92,23 @@ Cursor Statement::open(const Params &params)
 
 qint64 Statement::execute(const Params &params)
 {
+    return executeCounting(params, true);
+}
+
+void Statement::executeUncounted(const Params &params)
+{
+    executeCounting(params, false);
+}
+
+qint64 Statement::executeCounting(const Params &params, bool countRows)
+{
     return run([&](detail::TransactionCore &transaction) {
         core_->prepare(transaction);
         if (!core_->hasOutput())
-            return executeOnce(*core_, transaction, params, nullptr);
+            return executeOnce(*core_, transaction, params, nullptr, countRows);
         // Firebird wants room for what the statement returns, even unread.
         detail::OutputMessage output(core_->outputMetadata());
-        return executeOnce(*core_, transaction, params, &output);
+        return executeOnce(*core_, transaction, params, &output, countRows);
     });
 }
 
@@ -105,7 +117,7 @@ data::RecordTable Statement::executeReturning(const Params &params)
     return run([&](detail::TransactionCore &transaction) {
         core_->prepare(transaction);
         detail::OutputMessage output(core_->outputMetadata());
-        const qint64 changed = executeOnce(*core_, transaction, params, &output);
+        const qint64 changed = executeOnce(*core_, transaction, params, &output, true);
         data::RecordTable table;
         table.fields = output.fields();
         // Firebird fills in nulls when an UPDATE met no row.

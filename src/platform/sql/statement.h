@@ -38,12 +38,16 @@ class Statement {
     // Runs an INSERT, UPDATE, DELETE or other statement; the number of rows
     // it changed.
     qint64 execute(const Params &params = {});
+    // The same without asking the engine for the number, for loops that
+    // run a statement many times and need no count.
+    void executeUncounted(const Params &params = {});
     // Runs an INSERT, UPDATE or DELETE ... RETURNING: the row it returned,
     // or no row when it changed none.
     data::RecordTable executeReturning(const Params &params = {});
 
   private:
     template <typename Work> auto run(Work &&work);
+    qint64 executeCounting(const Params &params, bool countRows);
 
     std::shared_ptr<detail::StatementCore> core_;
     // None: each run in a transaction of its own.

@@ -185,6 +185,33 @@ TEST_F(ParameterBinding, APreparedStatementMatchesNamesHoweverEachRunGivesThem)
     EXPECT_EQ(table.rows, expected);
 }
 
+TEST_F(ParameterBinding, AnUncountedRunDoesItsWorkAllTheSame)
+{
+    Statement insert(connection, QStringLiteral("insert into T (K, TXT) values (:k, :t)"));
+    insert.executeUncounted({{"k", 1}, {"t", "a"}});
+    insert.executeUncounted({{"k", 2}, {"t", "b"}});
+    EXPECT_EQ(
+        single(QStringLiteral("select count(*) from T where K = 1 and TXT = 'a' or K = 2 and TXT = 'b'")),
+        QVariant(qint64(2)));
+    EXPECT_THROW(insert.executeUncounted({{"k", 1}, {"t", "c"}}), Error); // the key is taken
+}
+
+// Values set again by name replace the earlier ones, whichever order the
+// names come in and however they are written.
+TEST(Params, SettingANameAgainReplacesItsValue)
+{
+    Params params;
+    params.set("a", 1).set("b", 2).set("c", 3);
+    params.set("a", 10).set("b", 20).set("c", 30);
+    params.set("C", 300).set("a", 100);
+    ASSERT_EQ(params.size(), 3);
+    EXPECT_EQ(params.value(params.indexOf("a")), QVariant(100));
+    EXPECT_EQ(params.value(params.indexOf("b")), QVariant(20));
+    EXPECT_EQ(params.value(params.indexOf("c")), QVariant(300));
+    EXPECT_EQ(params.name(2), QStringLiteral("c"));
+    EXPECT_EQ(params.indexOf("d"), -1);
+}
+
 TEST_F(ParameterBinding, ATextLongerThanItsPlaceIsFirebirdsErrorNotCutShort)
 {
     connection.execute(QStringLiteral("insert into T (K, TXT) values (1, 'short')"));
