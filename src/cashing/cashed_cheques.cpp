@@ -3,8 +3,6 @@
 #include "platform/data/field_value.h"
 #include "platform/sql/connection.h"
 
-#include <QHash>
-
 namespace redeem::cashing {
 namespace {
 
@@ -26,17 +24,21 @@ constexpr int listedCheques = 15;
 
 } // namespace
 
-QList<CashedCheque> findCashedElsewhere(sql::Connection &connection, const QString &account,
-                                        const QString &ownNumber, const QStringList &chkIds)
+HeldCheques findHeldElsewhere(sql::Connection &connection, const QString &account, const QString &ownNumber)
 {
-    const data::RecordTable held =
+    const data::RecordTable found =
         connection.query(heldStatement, {{"ACNT_ID", account}, {"MASTERBILLID", ownNumber}});
-    QHash<QString, QString> holders;
-    for (const QList<QVariant> &row : held.rows)
-        holders.insert(data::heldText(row.value(0)), data::heldText(row.value(1)));
+    HeldCheques held;
+    for (const QList<QVariant> &row : found.rows)
+        held.insert(data::heldText(row.value(0)), data::heldText(row.value(1)));
+    return held;
+}
+
+QList<CashedCheque> cashedAmong(const HeldCheques &held, const QStringList &chkIds)
+{
     QList<CashedCheque> cashed;
     for (const QString &chkId : chkIds)
-        if (const auto holder = holders.constFind(chkId); holder != holders.constEnd())
+        if (const auto holder = held.constFind(chkId); holder != held.constEnd())
             cashed.append({chkId, *holder});
     return cashed;
 }

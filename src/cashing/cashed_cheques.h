@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,10 +19,15 @@ struct CashedCheque {
     QString document; // the lowest number of the documents holding it
 };
 
-// Those of `chkIds`, cheques of `account` as a document's lines are, stored
-// ticked in a document other than `ownNumber`; in the order of `chkIds`.
-QList<CashedCheque> findCashedElsewhere(sql::Connection &connection, const QString &account,
-                                        const QString &ownNumber, const QStringList &chkIds);
+// The lowest number of the documents holding each cheque, by cheque number.
+using HeldCheques = QHash<QString, QString>;
+
+// The cheques of `account` stored ticked in a document other than
+// `ownNumber`.
+HeldCheques findHeldElsewhere(sql::Connection &connection, const QString &account, const QString &ownNumber);
+
+// Those of `chkIds` that `held` names, in the order of `chkIds`.
+QList<CashedCheque> cashedAmong(const HeldCheques &held, const QStringList &chkIds);
 
 // The tool tip of a marked cheque, naming the document that holds it.
 QString cashedMark(const QString &document);

@@ -79,15 +79,32 @@ double storedFloat(const QVariant &held, const RecordSet &set)
     return converted.value;
 }
 
+// How many significant digits a printed number shows; trailing zeros of a
+// whole number count, which only ever overstates.
+int significantDigits(const char *first, const char *last)
+{
+    int digits = 0;
+    for (const char *at = first; at != last && *at != 'e'; ++at)
+        if (*at >= '0' && *at <= '9' && (digits > 0 || *at != '0'))
+            ++digits;
+    return digits;
+}
+
 // The amount as its printed form with at most 15 significant digits reads
-// back: what binary noise lies beyond them is not stored. Null is 0.
+// back: what binary noise lies beyond them is not stored. Null is 0. An
+// amount whose shortest exact form is no longer is already that.
 double storedAmount(const QVariant &held, const RecordSet &set)
 {
+    const double value = storedFloat(held, set);
     std::array<char, 32> printed{};
-    const std::to_chars_result end = std::to_chars(printed.data(), printed.data() + printed.size(),
-                                                   storedFloat(held, set), std::chars_format::general, 15);
+    char *const first = printed.data();
+    char *const last = first + printed.size();
+    const std::to_chars_result shortest = std::to_chars(first, last, value);
+    if (significantDigits(first, shortest.ptr) <= 15)
+        return value;
+    const std::to_chars_result rounded = std::to_chars(first, last, value, std::chars_format::general, 15);
     double amount = 0;
-    std::from_chars(printed.data(), end.ptr, amount);
+    std::from_chars(first, rounded.ptr, amount);
     return amount;
 }
 
@@ -217,11 +234,11 @@ void DocumentSaving::confirmCashedCheques()
     const RecordSet &lines = sets_.CDS_RedeemSub();
     const int checked = lines.fieldIndex(field("CHECKED"));
     const int chkId = lines.fieldIndex(field("CHK_ID"));
-    QStringList ticked;
-    for (int row = 0; row < lines.recordCount(); ++row)
-        if (data::heldText(lines.valueAt(row, checked)).startsWith(u'T'))
-            ticked << data::heldText(lines.valueAt(row, chkId));
-    if (ticked.isEmpty())
+    const auto ticked = [&](int row) { return data::heldText(lines.valueAt(row, checked)).startsWith(u'T'); };
+    int firstTicked = 0;
+    while (firstTicked < lines.recordCount() && !ticked(firstTicked))
+        ++firstTicked;
+    if (firstTicked == lines.recordCount())
         return;
     // Read where the save will write, so that a document another clerk
     // stored a moment ago counts. Without that connection the save itself
@@ -233,9 +250,16 @@ void DocumentSaving::confirmCashedCheques()
         return;
     }
     const RecordSet &master = sets_.CDS_RedeemMaster();
-    const QList<CashedCheque> cashed =
-        findCashedElsewhere(*connection, data::heldText(master.value(field("ACNT_ID"))),
-                            data::heldText(master.value(field("MASTERBILLID"))), ticked);
+    const HeldCheques held = findHeldElsewhere(*connection, data::heldText(master.value(field("ACNT_ID"))),
+                                               data::heldText(master.value(field("MASTERBILLID"))));
+    // Mostly none: then the lines need no second reading.
+    if (held.isEmpty())
+        return;
+    QStringList tickedChkIds;
+    for (int row = firstTicked; row < lines.recordCount(); ++row)
+        if (ticked(row))
+            tickedChkIds << data::heldText(lines.valueAt(row, chkId));
+    const QList<CashedCheque> cashed = cashedAmong(held, tickedChkIds);
     if (!cashed.isEmpty() && boxes_.confirm(parent_, cashedChequesQuestion(cashed)) != ui::ResultYes)
         throw SilentAbort();
 }
@@ -299,6 +323,11 @@ void DocumentSaving::writeDocument(sql::Connection &connection)
         dates.append(LineField(lines, name));
     for (const char *name : {"AMOUNT", "RATE", "CURRAMT"})
         amounts.append(LineField(lines, name));
+    // A ticked line's fields are read together, in the order of the lists.
+    QList<int> positions;
+    for (const QList<LineField> *kind : {&texts, &dates, &amounts})
+        for (const LineField &stored : *kind)
+            positions.append(stored.index);
     // Every line sets every value, so one set of values serves them all.
     sql::Params line;
     lines.first();
@@ -306,14 +335,16 @@ void DocumentSaving::writeDocument(sql::Connection &connection)
     while (!lines.isEof()) {
         const int row = lines.recordNumber() - 1;
         if (data::heldText(lines.valueAt(row, ticked.index)).startsWith(u'T')) {
+            const QList<QVariant> held = lines.valuesAt(row, positions);
+            const QVariant *value = held.constData();
             line.set(numberParameter, number);
             for (const LineField &text : texts)
-                line.set(text.name, storedText(lines.valueAt(row, text.index)));
+                line.set(text.name, storedText(*value++));
             for (const LineField &date : dates)
-                line.set(date.name, storedDates(lines.valueAt(row, date.index), date.name));
+                line.set(date.name, storedDates(*value++, date.name));
             for (const LineField &amount : amounts)
-                line.set(amount.name, storedAmount(lines.valueAt(row, amount.index), lines));
-            insertLine.execute(line);
+                line.set(amount.name, storedAmount(*value++, lines));
+            insertLine.executeUncounted(line);
         }
         lines.next();
     }

@@ -170,6 +170,19 @@ QVariant PackedValues::value(int field) const
     return {};
 }
 
+QList<QVariant> PackedValues::values(const QList<int> &fields) const
+{
+    QList<QVariant> found(fields.size());
+    const int lastWanted = fields.isEmpty() ? -1 : *std::max_element(fields.cbegin(), fields.cend());
+    const char *at = begin();
+    const char *last = end();
+    for (int i = 0; at != last && i <= lastWanted; ++i, at = skip(at))
+        for (qsizetype k = 0; k < fields.size(); ++k)
+            if (fields[k] == i)
+                found[k] = decode(at);
+    return found;
+}
+
 bool PackedValues::isNull(int field) const
 {
     const char *at = begin();

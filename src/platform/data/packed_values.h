@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -24,6 +25,9 @@ class PackedValues {
     PackedValues &operator=(PackedValues &&other) noexcept;
 
     QVariant value(int field) const;
+    // The values of `fields`, in their order, read in one pass: cheaper than
+    // one value() each when a record's fields are read together.
+    QList<QVariant> values(const QList<int> &fields) const;
     bool isNull(int field) const;
     // Replaces one field's value, keeping the others.
     void set(int field, const QVariant &value);

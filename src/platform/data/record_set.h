@@ -165,6 +165,8 @@ class RecordSet : public QObject {
     // Any record by 0-based row and field position, for views; out of range
     // reads as null.
     QVariant valueAt(int row, int field) const;
+    // Several fields of one record at once, in the order of `fields`.
+    QList<QVariant> valuesAt(int row, const QList<int> &fields) const;
 
   signals:
     void stateChanged(redeem::data::RecordSetState oldState, redeem::data::RecordSetState newState);

@@ -4,6 +4,8 @@
 
 #include "platform/data/field_value.h"
 
+#include <algorithm>
+
 namespace redeem::data {
 
 QVariant RecordSet::valueAt(int row, int field) const
@@ -14,6 +16,19 @@ QVariant RecordSet::valueAt(int row, int field) const
         return records_[row].values.value(field);
     ensureCalculated(row);
     return records_[row].calculated->values.value(field);
+}
+
+QList<QVariant> RecordSet::valuesAt(int row, const QList<int> &fields) const
+{
+    const bool stored = std::all_of(fields.cbegin(), fields.cend(), [&](int field) {
+        return field >= 0 && field < fields_.size() && !fields_[field].calculated;
+    });
+    if (stored && row >= 0 && row < recordCount())
+        return records_[row].values.values(fields);
+    QList<QVariant> found;
+    for (int field : fields)
+        found.append(valueAt(row, field));
+    return found;
 }
 
 void RecordSet::ensureCalculated(int row) const

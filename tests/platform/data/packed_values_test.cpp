@@ -59,6 +59,25 @@ TEST(PackedValues, EveryKindOfValueReadsBackAsWritten)
     EXPECT_FALSE(PackedValues().value(0).isValid());
 }
 
+TEST(PackedValues, SeveralFieldsReadTogetherComeInTheOrderAsked)
+{
+    PackedValuesWriter writer;
+    const QList<QVariant> values = samples();
+    for (const QVariant &value : values)
+        writer.value(value);
+    const PackedValues packed = writer.take();
+    const int past = int(values.size());
+    const QList<int> asked = {5, 0, 11, 5, past, 3, 7};
+    const QList<QVariant> read = packed.values(asked);
+    ASSERT_EQ(read.size(), asked.size());
+    for (qsizetype k = 0; k < asked.size(); ++k) {
+        SCOPED_TRACE(asked[k]);
+        expectSame(read[k], asked[k] < past ? values[asked[k]] : QVariant());
+    }
+    EXPECT_TRUE(packed.values({}).isEmpty());
+    EXPECT_EQ(PackedValues().values({0, 2}), QList<QVariant>(2));
+}
+
 TEST(PackedValues, Big5BytesReadAsTheirText)
 {
     PackedValuesWriter writer;

@@ -301,6 +301,18 @@ TEST(RecordSetCalculatedFields, SeeTheirRecordAndCannotBeAssignedElsewhere)
     EXPECT_EQ(errorOf([&] { set->asString("RECID"); }), "S: Field 'AMOUNT' cannot be modified");
 }
 
+TEST(RecordSetCalculatedFields, AreReadWithStoredOnesWhenSeveralFieldsAreReadAtOnce)
+{
+    FakeTable source;
+    auto set = lineSet(source, 2);
+    set->open();
+    EXPECT_EQ(set->valuesAt(1, {2, 0, 1}), QList<QVariant>({qint64(2), QStringLiteral("B"), 20.0}));
+    EXPECT_EQ(set->valuesAt(0, {1, 0, 1}), QList<QVariant>({10.0, QStringLiteral("A"), 10.0}));
+    // Out of range reads as null, as one field does.
+    EXPECT_EQ(set->valuesAt(5, {0, 1}), QList<QVariant>(2));
+    EXPECT_EQ(set->valuesAt(0, {0, 9}), QList<QVariant>({QStringLiteral("A"), QVariant()}));
+}
+
 TEST(RecordSetDisplay, SuspendedSetsSendOneResetWhenResumed)
 {
     FakeTable source;
