@@ -8,7 +8,10 @@
 //   redeem_bench --clerk DB N    (internal) one clerk of the race
 //   redeem_bench --make DB       makes the 100,000 documents in the new
 //                                database DB, for a profiler to run
-//                                --memory on (perf, callgrind, heaptrack)
+//                                --memory or --documents on (perf,
+//                                callgrind, heaptrack)
+//   redeem_bench --documents DB  runs the selection, ticking and saving
+//                                benchmarks alone on DB made by --make
 //
 // The race runs against the Firebird server named by REDEEM_TEST_SERVER_*
 // (scripts/bench.sh starts one); without it that row is skipped.
@@ -52,6 +55,12 @@ const char *const candidateQuery =
     "where S.CHK_ID = cast(CHKPAY.ID as varchar(20)) and S.CHECKED starting with 'T' "
     "and S.MASTERBILLID <> ?) as CASHED_IN "
     "from CHKPAY where ACNT_ID = ? and ADVDATE <= ? and CHK_TYPE = '0' order by ID";
+// What a save asks before it writes: which of the account's notes other
+// documents hold ticked.
+const char *const heldQuery = "select S.CHK_ID || '', min(S.MASTERBILLID || '') from CHKPAY C "
+                              "join REDEEM_SUB S on S.CHK_ID = cast(C.ID as varchar(20)) "
+                              "where C.ACNT_ID = ? and S.CHECKED starting with 'T' "
+                              "and S.MASTERBILLID <> ? group by 1";
 const char *const lineInsert =
     "insert into REDEEM_SUB (MASTERBILLID, CHK_ID, PROVIDER_ID, PROVIDER_NAME, "
     "EXPDATE, ADVDATE, AMOUNT, MONEY_ID, RATE, CURRAMT, REMARK, KEYINTIME, CHECKED) "
@@ -214,7 +223,9 @@ QList<Row> documentBenchmarks(const sql::ConnectionParams &params)
                 tickAll <= 0.02};
 
     progress("4 saving");
-    // The floor inserts the same lines under numbers of its own.
+    // The floor does the database work a save cannot do without: it asks
+    // which of the notes other documents hold, as the save does before it
+    // writes, and inserts the same lines under numbers of its own.
     int rawRun = 0;
     QList<QList<QVariant>> rawRows;
     QString saved;
@@ -225,7 +236,11 @@ QList<Row> documentBenchmarks(const sql::ConnectionParams &params)
             desk.master().post();
             saved = desk.master().asString(QStringLiteral("MASTERBILLID"));
         },
-        [&] { raw.insertAll(lineInsert, rawRows); },
+        [&] {
+            check(raw.fetchAll(heldQuery, {benchAccount.toLatin1(), QByteArray("RAW")}) == 0,
+                  QStringLiteral("raw: notes held elsewhere"));
+            raw.insertAll(lineInsert, rawRows);
+        },
         [&] {
             // The cheques of the run before are free again, so that every
             // run saves without being asked about them.
