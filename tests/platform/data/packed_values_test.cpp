@@ -40,15 +40,21 @@ void expectSame(const QVariant &read, const QVariant &written)
     }
 }
 
+// The samples written one after another as one record.
+PackedValues packedSamples()
+{
+    PackedValuesWriter writer;
+    for (const QVariant &value : samples())
+        writer.value(value);
+    return writer.take();
+}
+
 } // namespace
 
 TEST(PackedValues, EveryKindOfValueReadsBackAsWritten)
 {
-    PackedValuesWriter writer;
     const QList<QVariant> values = samples();
-    for (const QVariant &value : values)
-        writer.value(value);
-    const PackedValues packed = writer.take();
+    const PackedValues packed = packedSamples();
     for (int field = 0; field < values.size(); ++field) {
         SCOPED_TRACE(field);
         expectSame(packed.value(field), values[field]);
@@ -61,11 +67,8 @@ TEST(PackedValues, EveryKindOfValueReadsBackAsWritten)
 
 TEST(PackedValues, SeveralFieldsReadTogetherComeInTheOrderAsked)
 {
-    PackedValuesWriter writer;
     const QList<QVariant> values = samples();
-    for (const QVariant &value : values)
-        writer.value(value);
-    const PackedValues packed = writer.take();
+    const PackedValues packed = packedSamples();
     const int past = int(values.size());
     const QList<int> asked = {5, 0, 11, 5, past, 3, 7};
     const QList<QVariant> read = packed.values(asked);
@@ -93,11 +96,8 @@ TEST(PackedValues, Big5BytesReadAsTheirText)
 
 TEST(PackedValues, SettingOneFieldKeepsTheOthersAndCopiesStayApart)
 {
-    PackedValuesWriter writer;
     const QList<QVariant> values = samples();
-    for (const QVariant &value : values)
-        writer.value(value);
-    PackedValues packed = writer.take();
+    PackedValues packed = packedSamples();
     const PackedValues before = packed;
 
     for (int field = 0; field < values.size(); ++field) {
