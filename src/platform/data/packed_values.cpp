@@ -1,6 +1,7 @@
 #include "platform/data/packed_values.h"
 
 #include "platform/data/field_value.h"
+#include "platform/text/big5.h"
 #include "platform/text/big5_reader.h"
 
 #include <algorithm>
@@ -158,16 +159,20 @@ int PackedValues::count() const
     return fields;
 }
 
-QVariant PackedValues::value(int field) const
+const char *PackedValues::find(int field) const
 {
     const char *at = begin();
     const char *last = end();
-    for (int i = 0; at != last; ++i) {
+    for (int i = 0; at != last; ++i, at = skip(at))
         if (i == field)
-            return decode(at);
-        at = skip(at);
-    }
-    return {};
+            return at;
+    return nullptr;
+}
+
+QVariant PackedValues::value(int field) const
+{
+    const char *at = find(field);
+    return at ? decode(at) : QVariant();
 }
 
 QList<QVariant> PackedValues::values(const QList<int> &fields) const
@@ -185,14 +190,8 @@ QList<QVariant> PackedValues::values(const QList<int> &fields) const
 
 bool PackedValues::isNull(int field) const
 {
-    const char *at = begin();
-    const char *last = end();
-    for (int i = 0; at != last; ++i) {
-        if (i == field)
-            return static_cast<unsigned char>(*at) == Null;
-        at = skip(at);
-    }
-    return true;
+    const char *at = find(field);
+    return !at || static_cast<unsigned char>(*at) == Null;
 }
 
 void PackedValues::set(int field, const QVariant &value)
@@ -282,8 +281,7 @@ void PackedValuesWriter::text(const QString &text)
         return;
     }
     // Plain ASCII is the same in Big5 and takes one byte a character.
-    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
+    if (big5::isAscii(text)) {
         const QByteArray latin = text.toLatin1();
         big5(latin.constData(), std::size_t(latin.size()));
         return;

@@ -38,6 +38,8 @@ class PackedValues {
     friend class PackedValuesWriter;
 
     int count() const;
+    // Where field `field` starts; null past the last field written.
+    const char *find(int field) const;
     const char *begin() const;
     const char *end() const;
 

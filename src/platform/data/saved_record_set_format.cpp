@@ -1,5 +1,6 @@
 #include "platform/data/saved_record_set_format.h"
 
+#include "platform/data/field_value.h"
 #include "platform/error.h"
 
 #include <QJsonArray>
@@ -96,34 +97,18 @@ QVariant valueFromJson(const QJsonValue &json, const FieldDef &field, qsizetype 
                     .arg(QString::number(row + 1), field.name, expectedValue(field.kind)));
 }
 
-bool isIntegral(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QJsonValue valueToJson(const QVariant &value, const FieldDef &field, qsizetype row, const QString &where)
 {
     if (!value.isValid())
         return QJsonValue::Null;
     if (field.kind == FieldKind::Text && value.typeId() == QMetaType::QString)
         return value.toString();
-    if (field.kind == FieldKind::Integer && isIntegral(value))
+    const Source source = sourceOf(value);
+    if (field.kind == FieldKind::Integer && source == Source::Integer)
         return value.toLongLong();
-    const bool isFloat = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
     // JSON has no infinity or NaN; they would come back as null.
-    if (field.kind == FieldKind::Float && (isFloat || isIntegral(value)) && std::isfinite(value.toDouble()))
+    if (field.kind == FieldKind::Float && (source == Source::Float || source == Source::Integer) &&
+        std::isfinite(value.toDouble()))
         return value.toDouble();
     fail(where, QStringLiteral("row %1, field \"%2\": the value cannot be saved as %3")
                     .arg(QString::number(row + 1), field.name, typeName(field.kind)));

@@ -1,5 +1,6 @@
 #include "platform/sql/input_message.h"
 
+#include "platform/data/field_value.h"
 #include "platform/text/big5.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ QString quoted(const QString &name)
     return u'"' + name + u'"';
 }
 
+// Whole numbers, truth values and single characters bind as whole numbers.
 bool isIntegral(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -28,17 +30,9 @@ bool isIntegral(const QVariant &value)
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
         return true;
     default:
-        return false;
+        return data::sourceOf(value) == data::Source::Integer;
     }
 }
 

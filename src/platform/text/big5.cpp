@@ -49,12 +49,6 @@ EncodedTexts &encodedTexts()
     return texts;
 }
 
-bool isAscii(const QByteArray &bytes)
-{
-    return std::all_of(bytes.cbegin(), bytes.cend(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 QString firstUnrepresentable(const QString &text)
 {
     for (int i = 0; i < text.size();) {
@@ -76,6 +70,12 @@ QString firstUnrepresentable(const QString &text)
 bool isAscii(const QString &text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 std::optional<QByteArray> encodeStrictly(const QString &text)
@@ -109,7 +109,7 @@ QByteArray encode(const QString &text, const QString &where)
 QString decode(const QByteArray &bytes)
 {
     // Most stored values are codes, dates and numbers in plain ASCII.
-    if (isAscii(bytes))
+    if (isAscii(QByteArrayView(bytes)))
         return QString::fromLatin1(bytes);
     QStringDecoder decoder(codecName, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
@@ -126,7 +126,7 @@ QString decode(const QByteArray &bytes)
 
 std::optional<QString> decodeStrictly(const QByteArray &bytes)
 {
-    if (isAscii(bytes))
+    if (isAscii(QByteArrayView(bytes)))
         return QString::fromLatin1(bytes);
     QStringDecoder decoder(codecName, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);

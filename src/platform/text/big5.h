@@ -3,6 +3,7 @@
 // the saved record sets all hold Big5 bytes; inside, text is QString.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -10,6 +11,7 @@ namespace redeem::big5 {
 
 // Whether Big5 leaves the text as it is, one byte a character: plain ASCII.
 bool isAscii(const QString &text);
+bool isAscii(QByteArrayView bytes);
 
 // Encodes text as Big5. A character that Big5 cannot hold raises an Error
 // naming the character and `where` the text was going, never a silent '?'.

@@ -1,13 +1,13 @@
 #include "platform/text/big5_reader.h"
 
-#include <algorithm>
+#include "platform/text/big5.h"
 
 namespace redeem::big5 {
 
 QString ValueReader::read(const char *bytes, qsizetype size)
 {
     // Codes, dates and amounts are plain ASCII, which Big5 leaves as it is.
-    if (std::all_of(bytes, bytes + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (isAscii(QByteArrayView(bytes, size)))
         return QString::fromLatin1(bytes, size);
     QString text = decoder_.decode(QByteArrayView(bytes, size));
     // Each value stands alone: a broken last character must not run into
