@@ -1,5 +1,7 @@
 #include "cashing/document_numbering.h"
 
+#include "cashing/database_check.h"
+
 #include "cashing/document_record_sets.h"
 #include "platform/error.h"
 #include "platform/sql/connection.h"
@@ -23,10 +25,35 @@ const QString takeStatement = QStringLiteral("update TEMP_REDEEMID set LAST_ID =
                                              "where BILL_DATE = :BILL_DATE\n"
                                              "returning LAST_ID");
 
-// A clerk who waited on the counter row while another took a number is told
-// of an update conflict when the other commits; taking the number again then
-// succeeds. The bound only stops a counter that can never be had.
-constexpr int takeAttempts = 1000;
+// Locks the counter row without changing it.
+const QString touchStatement =
+    QStringLiteral("update TEMP_REDEEMID set LAST_ID = LAST_ID where BILL_DATE = :BILL_DATE");
+
+// A clerk who waited on the counter row while another clerk took a number
+// is told of an update conflict when the other commits; taking the number
+// again then succeeds. Each such turn means another clerk got a number, so
+// a few turns serve any office; the bound only keeps a save from running
+// on for ever.
+constexpr int takeAttempts = 50;
+
+// The counter row stayed held for the whole lock wait: another program of
+// the suite keeps it in a long transaction. Waiting again would only freeze
+// the window for another lock wait.
+Error counterHeld(const QString &date)
+{
+    return Error(QStringLiteral("兌現日期 %1 的單號計數 (TEMP_REDEEMID) 正被其他程式鎖住, 無法給號; "
+                                "單據未存檔, 請稍後再存檔.")
+                     .arg(date));
+}
+
+Error severalCounters(const QString &date, qint64 rows)
+{
+    return Error(QStringLiteral("兌現日期 %1 的單號計數 (TEMP_REDEEMID) 有 %2 筆, 無法給號; 單據未存檔. "
+                                "請系統管理員執行 %3 修復.")
+                     .arg(date)
+                     .arg(rows)
+                     .arg(QString::fromLatin1(upgradeCommand)));
+}
 
 } // namespace
 
@@ -87,15 +114,52 @@ QString DocumentNumbering::GetNextBillId(const QString &tableName, const QString
                 ensureCounterRow(date);
                 continue;
             }
+            if (taken.rows.size() > 1) {
+                transaction.rollback();
+                refuseSeveralCounters(connection, date);
+                continue;
+            }
             const qint64 sequence = taken.rows.first().value(0).toLongLong() - 1;
             transaction.commit();
             return date.mid(0, 4) + date.mid(5, 2) + date.mid(8, 2) +
                    QString::number(sequence).rightJustified(4, u'0');
         } catch (const sql::SqlError &error) {
-            if (!error.isLockConflict())
+            // The update is rolled back: no number was handed out.
+            if (!error.isLockConflict()) {
+                refuseSeveralCounters(connection, date);
                 throw;
+            }
+            if (!counterFree(connection, date))
+                throw counterHeld(date);
         }
     }
+}
+
+bool DocumentNumbering::counterFree(sql::Connection &connection, const QString &date)
+{
+    // Firebird tells a wait that ran out exactly as it tells a wait whose
+    // holder committed: an update conflict. Only a try that does not wait
+    // tells them apart.
+    try {
+        sql::Transaction probe(connection, sql::Transaction::LockWait::None);
+        probe.execute(touchStatement, {{"BILL_DATE", date}});
+        probe.rollback();
+        return true;
+    } catch (const sql::SqlError &error) {
+        if (!error.isLockConflict())
+            throw;
+        return false;
+    }
+}
+
+void DocumentNumbering::refuseSeveralCounters(sql::Connection &connection, const QString &date)
+{
+    // A database without the unique key on the date can hold several rows
+    // of one date; the update then matches them all and fails.
+    const data::RecordTable count = connection.query(countStatement, {{"BILL_DATE", date}});
+    const qint64 rows = count.rows.value(0).value(0).toLongLong();
+    if (rows > 1)
+        throw severalCounters(date, rows);
 }
 
 } // namespace redeem::cashing

@@ -27,7 +27,9 @@ class DocumentNumbering {
     // The next number of `date` ("YYYY/MM/DD") from the counter table
     // `tableName`, which can only be TEMP_REDEEMID: the date's eight digits
     // and the sequence with at least four digits. A date without a counter
-    // row gets one first.
+    // row gets one first. A counter row another program holds for a whole
+    // lock wait, or a date with several counter rows, is refused with an
+    // error that says so; nothing is handed out then.
     QString GetNextBillId(const QString &tableName, const QString &date);
 
   private:
@@ -35,6 +37,11 @@ class DocumentNumbering {
     // Creates the counter row of `date` unless it exists; a row another
     // clerk creates at the same moment counts as existing.
     void ensureCounterRow(const QString &date);
+    // Whether no other transaction holds the counter row of `date` now.
+    static bool counterFree(sql::Connection &connection, const QString &date);
+    // Raises the error that names the repair when `date` has several
+    // counter rows; returns otherwise.
+    static void refuseSeveralCounters(sql::Connection &connection, const QString &date);
 
     DocumentRecordSets &sets_;
     ConnectionSource connection_;

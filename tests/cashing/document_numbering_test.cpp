@@ -7,6 +7,9 @@
 #include "platform/sql/connection.h"
 #include "schema/module_database.h"
 #include "support/firebird_fixture.h"
+#include "support/suite_database.h"
+#include "platform/sql/sql_error.h"
+#include "platform/sql/transaction.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +148,70 @@ TEST_F(DocumentNumberingTest, AnImpossibleDateIsRefusedWhereItIsAssigned)
     master().insert();
     EXPECT_THROW(master().setValue(QStringLiteral("BILL_DATE"), QStringLiteral("2026/02/30")), Error);
     EXPECT_TRUE(counters().isEmpty());
+}
+
+// Another program of the suite keeps the counter row in a long transaction:
+// the save ends after one lock wait with the counter as it was, and works
+// once the other program lets go.
+TEST_F(DocumentNumberingTest, ACounterRowHeldForAWholeLockWaitIsToldAndNothingIsHandedOut)
+{
+    setCounter(QStringLiteral("2026/12/17"), 4);
+    sql::ConnectionParams waitsBriefly = database.params();
+    waitsBriefly.lockTimeoutSeconds = 1;
+    connection2 = std::make_unique<sql::Connection>(waitsBriefly);
+    const QString table = QStringLiteral("TEMP_REDEEMID");
+    {
+        sql::Connection other(database.params());
+        sql::Transaction holding(other);
+        holding.execute(QStringLiteral("update TEMP_REDEEMID set LAST_ID = 40 where BILL_DATE = '2026/12/17'"));
+        try {
+            numbering->GetNextBillId(table, QStringLiteral("2026/12/17"));
+            ADD_FAILURE() << "a number was handed out";
+        } catch (const sql::SqlError &error) {
+            ADD_FAILURE() << error.message().toStdString() << " codes " << error.codes().size();
+        } catch (const Error &error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("2026/12/17"))) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QStringLiteral("其他程式"))) << error.message().toStdString();
+        }
+        holding.rollback();
+    }
+    EXPECT_EQ(counters(), QStringList{QStringLiteral("2026/12/17=4")});
+    EXPECT_EQ(numbering->GetNextBillId(table, QStringLiteral("2026/12/17")), QStringLiteral("202612170004"));
+}
+
+// A database without the unique key on the date: two rows of one date would
+// hand out one number twice, so no number is handed out on that date.
+TEST_F(DocumentNumberingTest, ADateWithSeveralCounterRowsIsRefusedNamingTheRepair)
+{
+    const testsupport::ThrowawayDatabase suite;
+    testsupport::createSuiteTables(suite.params());
+    sql::Connection suite1(suite.params());
+    sql::Connection suite2(suite.params());
+    DocumentRecordSets suiteSets(suite1);
+    DocumentNumbering suiteNumbering(suiteSets, [&suite2]() -> sql::Connection & { return suite2; });
+    for (int lastId : {3, 5})
+        suite1.execute(QStringLiteral("insert into TEMP_REDEEMID (BILL_DATE, LAST_ID) values ('2026/12/17', :id)"),
+                       {{"id", lastId}});
+    suite1.execute(QStringLiteral("insert into TEMP_REDEEMID (BILL_DATE, LAST_ID) values ('2026/12/18', 7)"));
+
+    try {
+        suiteNumbering.GetNextBillId(QStringLiteral("TEMP_REDEEMID"), QStringLiteral("2026/12/17"));
+        ADD_FAILURE() << "a number was handed out";
+    } catch (const Error &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("2026/12/17"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("redeem-admin upgrade-database")))
+            << error.message().toStdString();
+    }
+    const data::RecordTable rows = suite1.query(
+        QStringLiteral("select BILL_DATE || '=' || LAST_ID from TEMP_REDEEMID order by BILL_DATE, LAST_ID"));
+    QStringList stored;
+    for (const QList<QVariant> &row : rows.rows)
+        stored << row[0].toString();
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("2026/12/17=3"), QStringLiteral("2026/12/17=5"),
+                                   QStringLiteral("2026/12/18=7")}));
+    // Other dates are numbered as ever.
+    EXPECT_EQ(suiteNumbering.GetNextBillId(QStringLiteral("TEMP_REDEEMID"), QStringLiteral("2026/12/18")),
+              QStringLiteral("202612180007"));
 }
 
 } // namespace

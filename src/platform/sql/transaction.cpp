@@ -6,8 +6,8 @@
 
 namespace redeem::sql {
 
-Transaction::Transaction(Connection &connection)
-    : core_(std::make_shared<detail::TransactionCore>(connection.attachment_))
+Transaction::Transaction(Connection &connection, LockWait wait)
+    : core_(std::make_shared<detail::TransactionCore>(connection.attachment_, wait == LockWait::None))
 {
 }
 

@@ -19,7 +19,10 @@ class TransactionCore;
 // out of scope uncommitted, so a failed unit of work leaves nothing behind.
 class Transaction {
   public:
-    explicit Transaction(Connection &connection);
+    enum class LockWait { UpToTimeout, None };
+
+    // LockWait::None refuses a row another transaction holds at once.
+    explicit Transaction(Connection &connection, LockWait wait = LockWait::UpToTimeout);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -3,7 +3,7 @@
 namespace redeem::sql::detail {
 namespace {
 
-Firebird::ITransaction *start(Attachment &attachment)
+Firebird::ITransaction *start(Attachment &attachment, bool noWait)
 {
     Firebird::IAttachment *handle = attachment.handle();
     return fb::translated([&] {
@@ -11,7 +11,7 @@ Firebird::ITransaction *start(Attachment &attachment)
         tpb.addTag(isc_tpb_read_committed);
         tpb.addTag(isc_tpb_rec_version);
         tpb.addTag(isc_tpb_write);
-        const int timeout = attachment.lockTimeoutSeconds();
+        const int timeout = noWait ? 0 : attachment.lockTimeoutSeconds();
         if (timeout == 0) {
             tpb.addTag(isc_tpb_nowait);
         } else {
@@ -26,8 +26,8 @@ Firebird::ITransaction *start(Attachment &attachment)
 
 } // namespace
 
-TransactionCore::TransactionCore(std::shared_ptr<Attachment> attachment)
-    : attachment_(std::move(attachment)), handle_(start(*attachment_))
+TransactionCore::TransactionCore(std::shared_ptr<Attachment> attachment, bool noWait)
+    : attachment_(std::move(attachment)), handle_(start(*attachment_, noWait))
 {
     attachment_->enlist(this);
 }

@@ -11,7 +11,8 @@ namespace redeem::sql::detail {
 // attachment while open and is rolled back when dropped uncommitted.
 class TransactionCore {
   public:
-    explicit TransactionCore(std::shared_ptr<Attachment> attachment);
+    // `noWait` refuses a held row at once instead of waiting for it.
+    explicit TransactionCore(std::shared_ptr<Attachment> attachment, bool noWait = false);
     ~TransactionCore();
     TransactionCore(const TransactionCore &) = delete;
     TransactionCore &operator=(const TransactionCore &) = delete;
