@@ -241,7 +241,7 @@ QList<DatabaseFinding> severalCounterRows(sql::Connection &connection)
     // from them, and a unique key admits them, so they are left alone.
     const data::RecordTable found =
         connection.query(QStringLiteral("select BILL_DATE, count(*) from TEMP_REDEEMID\n"
-                                        "where 1 = 1\n"
+                                        "where BILL_DATE is not null\n"
                                         "group by BILL_DATE having count(*) > 1 order by BILL_DATE"));
     QList<DatabaseFinding> findings;
     for (const QList<QVariant> &row : found.rows) {
