@@ -1,5 +1,6 @@
 #include "admin/admin_commands.h"
 
+#include "admin/database_commands.h"
 #include "admin/kestrel_file.h"
 #include "admin/power_file.h"
 #include "admin/record_table_printer.h"
@@ -19,8 +20,8 @@ namespace {
 QString usage()
 {
     return QStringLiteral("usage: redeem-admin COMMAND FILE|DATABASE [OPTIONS]\n"
-                          "Writes and reads the saved record-set files of a host directory, and creates\n"
-                          "the module's database.\n"
+                          "Writes and reads the saved record-set files of a host directory, creates\n"
+                          "the module's database, and checks and upgrades the suite's database for it.\n"
                           "\n"
                           "  power FILE --form NAME [--all-rights N] [--right FIELD=N ...]\n"
                           "      Creates or updates the permission table (Power.dat): the row of the\n"
@@ -36,6 +37,22 @@ QString usage()
                           "      sample data): a file path for the embedded engine, or host:path or\n"
                           "      host/port:path for a server. The password, where one is needed, is\n"
                           "      taken from the environment variable REDEEM_DB_PASSWORD.\n"
+                          "  check-database DATABASE [--user NAME] [--json]\n"
+                          "      Lists every way DATABASE falls short of what the module needs: tables\n"
+                          "      and columns missing, of another kind or narrower, the module's index and\n"
+                          "      unique key missing, a date with several counter rows. Exits 0 when the\n"
+                          "      database serves the module, 1 when something was found. --json prints\n"
+                          "      the same as one JSON object for scripts.\n"
+                          "  upgrade-database DATABASE [--user NAME] [--dry-run]\n"
+                          "      Adds what the module owns in DATABASE, in one transaction: the index\n"
+                          "      IX_REDEEM_SUB_CHK and the unique index UQ_TEMP_REDEEMID_DATE, after\n"
+                          "      merging each date's counter rows into one holding the highest number.\n"
+                          "      Prints every statement it runs; --dry-run prints them and changes\n"
+                          "      nothing. Refuses, changing nothing, when the suite's own tables fall\n"
+                          "      short (the module never alters them). Creating an index needs its table\n"
+                          "      not to be in use: run it while no clerk is working.\n"
+                          "      check-database and upgrade-database take the password, where one is\n"
+                          "      needed, from the environment variable REDEEM_DB_PASSWORD.\n"
                           "  isql-env DATABASE\n"
                           "      Prints, as shell lines, the environment in which isql-fb (or another\n"
                           "      Firebird program) opens the embedded DATABASE together with the module's\n"
@@ -155,14 +172,28 @@ void runIsqlEnv(const QStringList &arguments, QTextStream &out)
         << "export FIREBIRD_LOCK=" << shellQuoted(environment.lockDirectory) << '\n';
 }
 
+// A command that either finishes (0) or throws.
+template <void (*run)(const QStringList &, QTextStream &)>
+int finished(const QStringList &arguments, QTextStream &out)
+{
+    run(arguments, out);
+    return 0;
+}
+
 struct Command {
     const char *name;
-    void (*run)(const QStringList &arguments, QTextStream &out);
+    // Returns the exit code: check-database ends with 1 when it finds something.
+    int (*run)(const QStringList &arguments, QTextStream &out);
 };
 
 constexpr Command commands[] = {
-    {"power", runPower},      {"kestrel", runKestrel}, {"create-database", runCreateDatabase},
-    {"isql-env", runIsqlEnv}, {"print", runPrint},
+    {"power", finished<runPower>},
+    {"kestrel", finished<runKestrel>},
+    {"create-database", finished<runCreateDatabase>},
+    {"check-database", runCheckDatabase},
+    {"upgrade-database", runUpgradeDatabase},
+    {"isql-env", finished<runIsqlEnv>},
+    {"print", finished<runPrint>},
 };
 
 } // namespace
@@ -178,10 +209,8 @@ int runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream 
             return 0;
         }
         for (const Command &command : commands) {
-            if (name == QLatin1String(command.name)) {
-                command.run(arguments.mid(1), out);
-                return 0;
-            }
+            if (name == QLatin1String(command.name))
+                return command.run(arguments.mid(1), out);
         }
         throw UsageError(QStringLiteral("unknown command \"%1\"").arg(name));
     } catch (const UsageError &e) {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace redeem::admin {
+
+// check-database DATABASE [--user NAME] [--json]: lists every way the
+// database falls short of what the module needs. Returns 0 when it serves
+// the module, 1 when something was found; throws UsageError on a wrong
+// command line and Error when the database cannot be reached.
+int runCheckDatabase(const QStringList &arguments, QTextStream &out);
+
+// upgrade-database DATABASE [--user NAME] [--dry-run]: adds the index and
+// the unique key the module owns, after merging each date's counter rows,
+// in one transaction. Refuses (Error) when the suite's own tables fall short.
+int runUpgradeDatabase(const QStringList &arguments, QTextStream &out);
+
+} // namespace redeem::admin
