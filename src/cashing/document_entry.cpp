@@ -5,6 +5,7 @@
 #include "platform/data/field_value.h"
 #include "platform/error.h"
 #include "platform/sql/connection.h"
+#include "platform/text/big5.h"
 #include "platform/text/date_text.h"
 
 #include <QHash>
@@ -63,6 +64,27 @@ class NoteColumns {
         return notes_.rows[row].value(position - 1);
     }
     QString text(int row, const char *column) const { return data::heldText(value(row, column)); }
+    // Copies a note's text into a field of the document. The suite's notes
+    // may hold wider texts than the document: such a text stops the
+    // selection naming the note, the field and both widths, never cut.
+    void copyText(int row, const char *column, RecordSet &target, const char *table) const
+    {
+        const QString held = text(row, column);
+        try {
+            target.setValue(field(column), held);
+        } catch (const Error &) {
+            const int width = target.fields().value(target.fieldIndex(field(column))).size;
+            const std::optional<QByteArray> bytes = big5::encodeStrictly(held);
+            if (!bytes || bytes->size() <= width)
+                throw;
+            throw Error(QStringLiteral("票據 %1 的 CHKPAY.%2 有 %3 bytes, 超過兌現單欄位 %4.%2 的 %5 bytes; "
+                                       "選取已停止, 資料未截斷.")
+                            .arg(text(row, "ID"), field(column))
+                            .arg(bytes->size())
+                            .arg(QString::fromLatin1(table))
+                            .arg(width));
+        }
+    }
     // The note's amounts are read as floating point; an empty one stops the
     // selection before its line is begun.
     double number(int row, const char *column) const
@@ -138,8 +160,8 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
     if (notes.rows.isEmpty())
         return;
     const NoteColumns note(notes);
-    master.setValue(field("ACNT_NO"), note.text(0, "ACNT_NO"));
-    master.setValue(field("BANK_NAME"), note.text(0, "BANK_NAME"));
+    note.copyText(0, "ACNT_NO", master, "REDEEM_MASTER");
+    note.copyText(0, "BANK_NAME", master, "REDEEM_MASTER");
 
     // The grid is redrawn once at the end, and the totals are worked out
     // once for all the lines appended, even when a note stops the selection.
@@ -161,10 +183,8 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
             const double rate = note.number(row, "RATE");
             lines.append();
             lines.setValue(field("CHK_ID"), note.text(row, "ID"));
-            lines.setValue(field("PROVIDER_ID"), note.text(row, "PROVIDER_ID"));
-            lines.setValue(field("PROVIDER_NAME"), note.text(row, "PROVIDER_NAME"));
-            lines.setValue(field("EXPDATE"), note.text(row, "EXPDATE"));
-            lines.setValue(field("ADVDATE"), note.text(row, "ADVDATE"));
+            for (const char *column : {"PROVIDER_ID", "PROVIDER_NAME", "EXPDATE", "ADVDATE"})
+                note.copyText(row, column, lines, "REDEEM_SUB");
             lines.setValue(field("AMOUNT"), amount);
             lines.setValue(field("CURRAMT"), localAmount);
             lines.setValue(field("RATE"), rate);

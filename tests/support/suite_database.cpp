@@ -68,7 +68,7 @@ void fillSuiteSample(const sql::ConnectionParams &params)
                                     {"BANK_NAME", QStringLiteral("臺灣銀行 營業部")},
                                     {"PROVIDER_ID", QStringLiteral("P%1").arg(id)},
                                     {"PROVIDER_NAME", payee},
-                                    {"EXPDATE", QVariant()},
+                                    {"EXPDATE", "2026/11/30"},
                                     {"ADVDATE", "2026/11/20"},
                                     {"AMOUNT", amount}});
     };

@@ -20,7 +20,7 @@ void createSuiteTables(const sql::ConnectionParams &params);
 // A few rows with every column named: departments D01 and D02; account A001
 // with a balance of 1,000,000 and the open cheques 501 to 503 (501 with no
 // payee name), and account A009 with one open cheque whose payee name is
-// wider than a document line holds. Cheques are expected by 2026/12/01.
+// wider than a document line holds. Cheques are expected by 2026/11/20.
 void fillSuiteSample(const sql::ConnectionParams &params);
 
 } // namespace redeem::testsupport
