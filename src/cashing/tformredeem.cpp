@@ -1,5 +1,6 @@
 #include "cashing/tformredeem.h"
 
+#include "cashing/database_check.h"
 #include "handoff/voucher_transfer.h"
 #include "hostfiles/accounting_link_choice.h"
 #include "hostfiles/host_file_names.h"
@@ -14,6 +15,26 @@
 #include <QFrame>
 
 namespace redeem::cashing {
+namespace {
+
+// A database the suite made without a table or column the window needs
+// would fail later, half way through a command, with a bare field name:
+// the window says at once what is missing and does not open, before
+// anything is written.
+void refuseIncompleteDatabase(sql::Connection &connection)
+{
+    const QList<DatabaseFinding> missing = missingTablesAndColumns(connection);
+    if (missing.isEmpty())
+        return;
+    QStringList lines = {QStringLiteral("資料庫缺少本作業需要的資料表或欄位:")};
+    for (const DatabaseFinding &finding : missing)
+        lines << (finding.column.isEmpty() ? QStringLiteral("%1 (整個資料表)").arg(finding.table)
+                                           : QStringLiteral("%1.%2").arg(finding.table, finding.column));
+    lines << QStringLiteral("請系統管理員執行 %1 檢查資料庫.").arg(QString::fromLatin1(checkCommand));
+    throw Error(lines.join(u'\n'));
+}
+
+} // namespace
 
 const QString TFormRedeem::caption = QStringLiteral("應付票據批次兌現");
 
@@ -22,6 +43,7 @@ TFormRedeem::TFormRedeem(RedeemEnvironment environment)
       env_(std::move(environment))
 {
     connection1_ = std::make_unique<sql::Connection>(env_.connectionDefinition());
+    refuseIncompleteDatabase(*connection1_);
     recordSets_ = std::make_unique<DocumentRecordSets>(*connection1_);
     DataSource1->setRecordSet(&recordSets_->CDS_RedeemMaster());
     DataSource2 = new data::DataSource(&recordSets_->CDS_RedeemSub(), this);

@@ -13,6 +13,7 @@
 #include "support/recording_program_launcher.h"
 
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +74,18 @@ class TFormRedeemTest : public testing::Test {
     {
         for (int turn = 0; turn < 3; ++turn)
             QCoreApplication::processEvents();
+    }
+
+    // A click in the tick cell of line `row`, as a clerk ticks a note.
+    static void tick(TFormRedeem &window, int row)
+    {
+        auto *grid = window.findChild<QTableView *>(QStringLiteral("bsSkinDBGrid1"));
+        QAbstractItemModel *model = grid->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (model->headerData(column, Qt::Horizontal).toString() == QStringLiteral("兌現"))
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(model->index(row, column)).center());
+        settle();
     }
 
     void execute(const QString &statement, const sql::Params &params = {}) const

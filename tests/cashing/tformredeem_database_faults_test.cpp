@@ -204,6 +204,64 @@ TEST_F(DatabaseFaults, ADocumentHeldByAnotherConnectionFailsTheSaveAfterTheLockT
     window->close();
 }
 
+// Another program of the suite keeps the date's counter row in a long
+// transaction: the save ends after one lock wait with a box that says so,
+// nothing is stored, the clerk's document stays as it was, and the same save
+// goes through once the other program lets go.
+TEST_F(DatabaseFaults, ACounterRowHeldByAnotherProgramEndsTheSaveAfterOneLockWait)
+{
+    const testsupport::ThrowawayDatabase database(server());
+    schema::createModuleTables(database.params(), schema::Contents::TablesOnly);
+    storeDocument(database.params(), QStringLiteral("first"));
+    sql::Connection(database.params())
+        .execute(QStringLiteral("insert into CHKPAY (ID, ACNT_ID, EXPDATE, ADVDATE, AMOUNT, RATE, CURRAMT, "
+                                "CHK_TYPE) values (7, 'A1', '2001/01/01', '2001/01/01', 100, 1, 100, '0')"));
+    sql::ConnectionParams waitsBriefly = database.params();
+    waitsBriefly.lockTimeoutSeconds = 1;
+
+    auto window = openWindow(waitsBriefly);
+    press(*window, Qt::Key_F5);
+    data::RecordSet &master = window->recordSets().CDS_RedeemMaster();
+    master.setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+    window->recordSets().CDS_RedeemSub().edit();
+    window->recordSets().CDS_RedeemSub().setValue(QStringLiteral("CHECKED"), QStringLiteral("T"));
+    window->recordSets().CDS_RedeemSub().post();
+    const QString provisional = master.asString(QStringLiteral("MASTERBILLID"));
+    const QString date = master.asString(QStringLiteral("BILL_DATE"));
+    {
+        sql::Connection other(database.params());
+        sql::Transaction holding(other);
+        holding.execute(QStringLiteral("update TEMP_REDEEMID set LAST_ID = LAST_ID where BILL_DATE = :d"),
+                        {{"d", date}});
+        press(*window, Qt::Key_F8);
+        ASSERT_EQ(boxes.errors.size(), 1) << boxes.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(boxes.errors.first().contains(date)) << boxes.errors.first().toStdString();
+        EXPECT_TRUE(boxes.errors.first().contains(QStringLiteral("其他程式"))) << boxes.errors.first().toStdString();
+        holding.rollback();
+    }
+    EXPECT_EQ(master.state(), data::RecordSetState::Insert);
+    EXPECT_EQ(master.asString(QStringLiteral("MASTERBILLID")), provisional);
+    EXPECT_EQ(master.asString(QStringLiteral("TOTAL_CURRAMT")), QStringLiteral("100"));
+    EXPECT_EQ(sql::Connection(database.params())
+                  .query(QStringLiteral("select count(*) from REDEEM_MASTER"))
+                  .rows.value(0)
+                  .value(0)
+                  .toInt(),
+              1)
+        << "nothing of the failed save is stored";
+
+    press(*window, Qt::Key_F8);
+    EXPECT_EQ(boxes.errors.size(), 1) << boxes.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(master.asString(QStringLiteral("MASTERBILLID")).endsWith(QStringLiteral("0001")));
+    EXPECT_EQ(sql::Connection(database.params())
+                  .query(QStringLiteral("select count(*) from REDEEM_SUB where CHK_ID = '7'"))
+                  .rows.value(0)
+                  .value(0)
+                  .toInt(),
+              1);
+    window->close();
+}
+
 TEST_F(DatabaseFaults, ADatabaseFileMissingOnTheServerIsNamedWhenTheWindowOpens)
 {
     const sql::ConnectionParams missing = server().params(QStringLiteral("missing.fdb"));

@@ -41,17 +41,6 @@ class RedeemSaving : public TFormRedeemTest {
         return window;
     }
 
-    static void tick(TFormRedeem &window, int row)
-    {
-        auto *grid = window.findChild<QTableView *>(QStringLiteral("bsSkinDBGrid1"));
-        QAbstractItemModel *model = grid->model();
-        for (int column = 0; column < model->columnCount(); ++column)
-            if (model->headerData(column, Qt::Horizontal).toString() == QStringLiteral("兌現"))
-                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                                  grid->visualRect(model->index(row, column)).center());
-        settle();
-    }
-
     static QString shownNumber(TFormRedeem &window)
     {
         return window.findChild<QLineEdit *>(QStringLiteral("DBEdit1"))->text();

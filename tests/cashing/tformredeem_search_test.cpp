@@ -5,6 +5,7 @@
 #include "dialogs/tfrmgetdata.h"
 #include "platform/settings/ini_file.h"
 #include "redeem_window_fixture.h"
+#include "search_commands.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
@@ -46,37 +47,6 @@ class RedeemSearch : public TFormRedeemTest {
             execute(
                 QStringLiteral("insert into REDEEM_SUB (MASTERBILLID, CHK_ID, CHECKED) values (:n, :c, 'T')"),
                 {{"n", QString::fromLatin1(number)}, {"c", note}});
-    }
-
-    template <typename Control> static Control *control(const QWidget &owner, const char *name)
-    {
-        auto *found = owner.findChild<Control *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    // Runs a search command of the window with `user` acting in the dialog
-    // it opens; a dialog that `user` left open is closed by its close box.
-    static void search(TFormRedeem &window, const char *command,
-                       const std::function<void(TFrmgetdata &)> &user)
-    {
-        QTimer::singleShot(0, &window, [user] {
-            TFrmgetdata *dialog = TFrmgetdata::Instance();
-            ASSERT_NE(dialog, nullptr);
-            user(*dialog);
-            if (dialog->isVisible())
-                dialog->close();
-        });
-        control<QAction>(window, command)->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    static void find(TFrmgetdata &dialog, int field, int mode, const QString &text)
-    {
-        control<QComboBox>(dialog, "ComboBox1")->setCurrentIndex(field);
-        control<QGroupBox>(dialog, "RadioGroup1")->findChildren<QRadioButton *>()[mode]->setChecked(true);
-        control<QLineEdit>(dialog, "Edit1")->setText(text);
-        QTest::mouseClick(control<QToolButton>(dialog, "SpeedButton1"), Qt::LeftButton);
     }
 
     static void acceptWithEnter(TFrmgetdata &dialog)
