@@ -1,4 +1,6 @@
-// redeem-admin: writes and reads the saved record-set files of a host directory.
+// redeem-admin: the administrator's tool of a host directory: writes and reads its saved
+// record-set files, creates the module's database, and checks and upgrades the suite's database
+// for the module.
 
 #include "admin/admin_commands.h"
 
