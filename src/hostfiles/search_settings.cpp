@@ -30,10 +30,12 @@ std::optional<SearchSettings::Values> SearchSettings::read() const
 
 void SearchSettings::write(const Values &values) const
 {
-    const settings::IniFile file(path_);
-    file.writeInteger(tableName_, comboKey, values.combo);
-    file.writeInteger(tableName_, radioKey, values.radio);
-    file.writeString(tableName_, editKey, values.edit);
+    // One change for the three keys: a text that cannot be stored, or a file
+    // that cannot be written, leaves the dialog's last settings as they were,
+    // never a field from this search with a text from an earlier one.
+    settings::IniFile(path_).writeStrings(tableName_, {{comboKey, QString::number(values.combo)},
+                                                       {radioKey, QString::number(values.radio)},
+                                                       {editKey, values.edit}});
 }
 
 } // namespace redeem::hostfiles

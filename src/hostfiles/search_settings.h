@@ -21,7 +21,9 @@ class SearchSettings {
     // Nothing when the file does not exist; otherwise the section's keys,
     // each missing or unreadable one at its default, read as written.
     std::optional<Values> read() const;
-    // Raises an Error naming the file when it cannot be written.
+    // The three keys in one change of the file. Raises an Error naming the
+    // file when it cannot be written, or when the text cannot be stored in
+    // it; the section then keeps all three old values.
     void write(const Values &values) const;
 
   private:

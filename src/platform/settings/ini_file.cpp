@@ -34,10 +34,20 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value) const
 {
+    writeStrings(section, {{key, value}});
+}
+
+void IniFile::writeStrings(const QString &section, const QList<std::pair<QString, QString>> &keysAndValues) const
+{
     // Read, change and write under one lock, so that a change another
-    // process makes meanwhile is neither lost nor overwritten.
+    // process makes meanwhile is neither lost nor overwritten. Every key is
+    // set on the bytes in memory first: a value that cannot be written stops
+    // the change before the file is touched.
     LockedFile file(path_);
-    file.replace(IniDocument(file.contents()).withValue(section, key, value, path_));
+    QByteArray bytes = file.contents();
+    for (const auto &[key, value] : keysAndValues)
+        bytes = IniDocument(bytes).withValue(section, key, value, path_);
+    file.replace(bytes);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value) const

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace redeem::settings {
 
@@ -28,6 +31,10 @@ class IniFile {
     void writeString(const QString &section, const QString &key, const QString &value) const;
     void writeInteger(const QString &section, const QString &key, int value) const;
     void writeBool(const QString &section, const QString &key, bool value) const;
+    // Sets several keys of one section in one change of the file: another
+    // process sees all of them changed or none, and when any of them cannot be
+    // written (the same errors as above) the file keeps every old value.
+    void writeStrings(const QString &section, const QList<std::pair<QString, QString>> &keysAndValues) const;
 
   private:
     QString path_;

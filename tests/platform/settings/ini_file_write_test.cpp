@@ -133,6 +133,20 @@ TEST_F(IniFileWrite, RefusedWriteNamesTheFileAndChangesNothing)
     }
 }
 
+TEST_F(IniFileWrite, SeveralKeysChangeTogetherOrNotAtAll)
+{
+    put("[A]\r\nx=1\r\ny=2\r\n[B]\r\nx=9\r\n");
+    ini.writeStrings("a", {{"X", "10"}, {"z", "\xe4\xbb\x98"}, {"y", "20"}});
+    EXPECT_EQ(bytes(), QByteArray("[A]\r\nx=10\r\ny=20\r\nz=\xa5\x49\r\n[B]\r\nx=9\r\n"));
+
+    // The last key cannot be written: the first two keep their old values.
+    const QByteArray before = bytes();
+    EXPECT_THROW(ini.writeStrings("A", {{"x", "11"}, {"y", "21"}, {"z", QString::fromUtf8("付款😀")}}), Error);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_THROW(ini.writeStrings("A", {{"x", "11"}, {"", "21"}}), Error);
+    EXPECT_EQ(bytes(), before);
+}
+
 TEST_F(IniFileWrite, DirectoryInPlaceOfTheFileIsAnErrorOnWriteAndTheDefaultOnRead)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("Bill.ini"));
