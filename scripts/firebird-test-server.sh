@@ -153,6 +153,30 @@ start_server() {
     return 1
 }
 
+# SYSDBA logs in through the server: a listening port is not enough, since
+# under load a first login was once refused ("Your user name and password
+# are not defined") right after the port answered. From standard input, so
+# that the password appears on no command line; through 127.0.0.1, so that
+# it is the server that checks it.
+login_works() {
+    local port=$1 data=$2 password=$3
+    printf "connect '127.0.0.1/%s:%s' user SYSDBA password '%s';\nquit;\n" \
+        "$port" "$data/security3.fdb" "$password" | "$ISQL" -quiet -bail >/dev/null 2>&1
+}
+
+# Waits up to 30 s for a login to succeed; the last refusal goes to the log.
+wait_for_login() {
+    local port=$1 data=$2 password=$3 log=$4 tries
+    for ((tries = 0; tries < 150; tries++)); do
+        login_works "$port" "$data" "$password" && return 0
+        sleep 0.2
+    done
+    echo "SYSDBA could not log in through 127.0.0.1:$port:" >>"$log"
+    printf "connect '127.0.0.1/%s:%s' user SYSDBA password '%s';\n" "$port" "$data/security3.fdb" "$password" |
+        "$ISQL" -quiet -bail >>"$log" 2>&1 || true
+    return 1
+}
+
 start() {
     local dir=$1
     if [[ $EUID -eq 0 ]]; then
@@ -201,6 +225,11 @@ start() {
     done
     [[ -n $pid ]] || die "the server did not start (see $log)"
     echo "$pid" >"$dir/server.pid"
+    # Ready means a test can log in; a server that never lets it is stopped.
+    if ! wait_for_login "$port" "$data" "$password" "$log"; then
+        stop "$dir" >/dev/null
+        die "the server runs, but SYSDBA cannot log in (see $log)"
+    fi
 
     (
         umask 077
