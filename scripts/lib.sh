@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the project's commands: the packages the project needs, and a
 # check that installs what is missing (as root) or says exactly what to run.
 
@@ -8,7 +9,16 @@ REDEEM_PACKAGES=(
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   googletest libgtest-dev libgmock-dev
   xvfb xauth x11-apps fonts-arphic-uming fonts-liberation2
+  ccache
 )
+
+# The one build folder of the demo and the test commands, configured alike:
+# each then builds on what the other built instead of undoing it (a folder
+# reconfigured with other options, or a second folder, costs a whole build).
+# The demo builds only the targets it runs.
+# shellcheck disable=SC2034 # used by the scripts that source this file
+REDEEM_BUILD_DIR=$REDEEM_ROOT/build
+REDEEM_BUILD_OPTIONS=(-DREDEEM_WERROR=ON -DREDEEM_TESTS=ON)
 
 redeem_missing_packages() {
   local p
@@ -33,8 +43,33 @@ redeem_install_missing() {
   apt-get install -y -qq --no-install-recommends $missing
 }
 
-redeem_build() {
+# The compiler goes through ccache where it is installed, so a second clone,
+# or a folder built afresh, takes the objects it already compiled.
+redeem_compiler_launcher() {
+  local launcher
+  launcher=$(command -v ccache || true)
+  echo "-DCMAKE_C_COMPILER_LAUNCHER=$launcher"
+  echo "-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher"
+}
+
+redeem_configure() {
   local build_dir=$1; shift
-  cmake -S "$REDEEM_ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  local launcher
+  mapfile -t launcher < <(redeem_compiler_launcher)
+  cmake -S "$REDEEM_ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
+}
+
+# redeem_build DIR [CMAKE OPTION...]: configures DIR and builds everything.
+redeem_build() {
+  local build_dir=$1
+  redeem_configure "$@"
   cmake --build "$build_dir" -j"$(nproc)"
+}
+
+# redeem_build_targets DIR TARGET...: configures the shared build folder as
+# the test command does and builds only the targets named.
+redeem_build_targets() {
+  local build_dir=$1; shift
+  redeem_configure "$build_dir" "${REDEEM_BUILD_OPTIONS[@]}"
+  cmake --build "$build_dir" -j"$(nproc)" --target "$@"
 }

@@ -3,7 +3,8 @@
 # Firebird server on 127.0.0.1 for the tests between processes, runs every
 # test through ctest, and stops the server whatever happens.
 #
-#   scripts/test.sh              the ordinary build, in build-test
+#   scripts/test.sh              the ordinary build, in build (shared with
+#                                scripts/demo.sh, configured alike)
 #   scripts/test.sh --sanitize   the same suite built with AddressSanitizer and
 #                                UndefinedBehaviorSanitizer, in build-sanitize
 set -euo pipefail
@@ -36,8 +37,8 @@ if ((sanitize)); then
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/ubsan.supp"
     timeout=900
 else
-    build_dir="$REDEEM_ROOT/build-test"
-    redeem_build "$build_dir" -DREDEEM_WERROR=ON -DREDEEM_TESTS=ON
+    build_dir=$REDEEM_BUILD_DIR
+    redeem_build "$build_dir" "${REDEEM_BUILD_OPTIONS[@]}"
     timeout=300
 fi
 
