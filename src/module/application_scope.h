@@ -17,7 +17,9 @@ class ApplicationScope {
     // Why no window can be shown in this process, or nothing when one can:
     // a host whose application object has no widgets, or, for a host without
     // one, a display that is missing or does not answer (the toolkit would
-    // abort the whole host on it).
+    // abort the whole host on it). When a display answers, its connection
+    // stays open until the next ApplicationScope has made its application
+    // object, so that the display cannot start afresh in between.
     static std::optional<QString> problem();
 
     ApplicationScope();

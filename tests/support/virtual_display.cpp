@@ -8,7 +8,7 @@
 
 namespace redeem::test {
 
-VirtualDisplay::VirtualDisplay()
+VirtualDisplay::VirtualDisplay(Resets resets)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty()) {
@@ -25,10 +25,13 @@ VirtualDisplay::VirtualDisplay()
     for (int number = first; number < first + 10; ++number) {
         if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
             continue;
-        server_.start(program,
-                      {QStringLiteral(":%1").arg(number), QStringLiteral("-displayfd"), QStringLiteral("1"),
-                       QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24"),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        QStringList arguments = {QStringLiteral(":%1").arg(number), QStringLiteral("-displayfd"),
+                                 QStringLiteral("1"),         QStringLiteral("-screen"),
+                                 QStringLiteral("0"),         QStringLiteral("640x480x24"),
+                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")};
+        if (resets == Resets::Never)
+            arguments << QStringLiteral("-noreset");
+        server_.start(program, arguments);
         QByteArray written;
         while (!written.contains('\n') && server_.waitForReadyRead(30000))
             written += server_.readAllStandardOutput();

@@ -9,7 +9,12 @@ namespace redeem::test {
 // (by its process id) when this goes.
 class VirtualDisplay {
   public:
-    VirtualDisplay();
+    // Whether the server starts afresh each time its last client leaves, as
+    // Xvfb does by default (xvfb-run, for one) and refuses connections
+    // meanwhile; the tests' displays do not unless asked.
+    enum class Resets { Never, WhenLastClientLeaves };
+
+    explicit VirtualDisplay(Resets resets = Resets::Never);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay &) = delete;
     VirtualDisplay &operator=(const VirtualDisplay &) = delete;

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <cstring>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -29,20 +30,6 @@ QList<QByteArray> platformsTried()
     return platforms;
 }
 
-std::optional<QString> x11Problem()
-{
-    const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty())
-        return noDisplay;
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    const bool answered = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (answered)
-        return std::nullopt;
-    return QStringLiteral("the X display \"%1\" does not answer: no window can be shown")
-        .arg(QString::fromLocal8Bit(display));
-}
-
 std::optional<QString> waylandProblem()
 {
     const QByteArray name =
@@ -65,24 +52,57 @@ std::optional<QString> waylandProblem()
         .arg(QString::fromLocal8Bit(path));
 }
 
+// Between two questions to a refusing X display.
+constexpr std::chrono::milliseconds retryPause{20};
+
 } // namespace
 
-std::optional<QString> displayProblem()
+DisplayCheck::DisplayCheck(std::chrono::milliseconds patience)
 {
     std::optional<QString> firstProblem;
     for (const QByteArray &entry : platformsTried()) {
         const QByteArray platform = entry.split(':').first().trimmed().toLower();
         std::optional<QString> problem;
         if (platform == "xcb")
-            problem = x11Problem();
+            problem = x11Problem(patience);
         else if (platform.startsWith("wayland"))
             problem = waylandProblem();
         if (!problem)
-            return std::nullopt;
+            return;
         if (!firstProblem)
             firstProblem = problem;
     }
-    return firstProblem;
+    problem_ = firstProblem;
+}
+
+DisplayCheck::~DisplayCheck()
+{
+    if (held_)
+        xcb_disconnect(held_);
+}
+
+std::optional<QString> DisplayCheck::x11Problem(std::chrono::milliseconds patience)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return noDisplay;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+        const int error = xcb_connection_has_error(connection);
+        if (error == 0) {
+            held_ = connection;
+            return std::nullopt;
+        }
+        xcb_disconnect(connection);
+        // A name that does not parse stays so; anything else may be a
+        // server starting afresh.
+        if (error == XCB_CONN_CLOSED_PARSE_ERR || std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(retryPause);
+    }
+    return QStringLiteral("the X display \"%1\" does not answer: no window can be shown")
+        .arg(QString::fromLocal8Bit(display));
 }
 
 } // namespace redeem::os

@@ -2,14 +2,25 @@
 // object is made, since on a display it cannot open it aborts the process.
 
 #include "platform/os/display.h"
+#include "support/scoped_variable.h"
+#include "support/virtual_display.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
+#include <xcb/xcb.h>
 
 namespace {
+
+using redeem::os::DisplayCheck;
+using redeem::test::ScopedVariable;
+using redeem::test::VirtualDisplay;
+using namespace std::chrono_literals;
 
 const char *const variables[] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE",
                                  "XDG_RUNTIME_DIR"};
@@ -76,7 +87,10 @@ TEST(DisplayProblem, FollowsTheToolkitsChoiceAndAsksEachDisplayItWouldTry)
     for (const DisplayCase &c : cases) {
         SCOPED_TRACE(c.name);
         environment.set(c.environment);
-        const std::optional<QString> problem = redeem::os::displayProblem();
+        // A display that does not answer is asked again for the patience
+        // given; a short one here, the ordinary one below.
+        const DisplayCheck check(50ms);
+        const std::optional<QString> &problem = check.problem();
         if (!c.problem) {
             EXPECT_FALSE(problem) << problem.value_or(QString()).toStdString();
             continue;
@@ -84,6 +98,67 @@ TEST(DisplayProblem, FollowsTheToolkitsChoiceAndAsksEachDisplayItWouldTry)
         ASSERT_TRUE(problem);
         EXPECT_TRUE(problem->contains(QString::fromUtf8(c.problem))) << problem->toStdString();
     }
+    // After the ordinary patience of about a second, a display that never
+    // answers is still reported, by name.
+    environment.set({{"DISPLAY", silentX11}});
+    const DisplayCheck patient;
+    ASSERT_TRUE(patient.problem());
+    EXPECT_TRUE(patient.problem()->contains(QStringLiteral("\":97\" does not answer")))
+        << patient.problem()->toStdString();
+}
+
+// Whether a new connection to the display is accepted, as the toolkit's own
+// would be.
+bool connectionAnswered()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool answered = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answered;
+}
+
+// An X server of the test's own that starts afresh each time its last client
+// leaves, as xvfb-run's does, and refuses connections meanwhile; another
+// program connects to it and leaves over and over while the window's check
+// runs, each time leaving the server without clients.
+TEST(DisplayCheck, DisplayThatStartsAfreshAnswersTheCheckAndTheToolkitAfterIt)
+{
+    const VirtualDisplay display(VirtualDisplay::Resets::WhenLastClientLeaves);
+    if (!display.isUp())
+        GTEST_SKIP() << "needs an X display of its own: " << display.why().toStdString();
+    const ScopedVariable onDisplay("DISPLAY", display.name().toLocal8Bit());
+    const ScopedVariable platform("QT_QPA_PLATFORM", "xcb");
+
+    std::atomic<bool> stop = false;
+    std::atomic<int> otherConnections = 0;
+    std::atomic<int> otherRefused = 0;
+    std::thread otherProgram([&] {
+        while (!stop) {
+            (connectionAnswered() ? otherConnections : otherRefused)++;
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    int refusedChecks = 0;
+    int refusedAfterCheck = 0;
+    for (int round = 0; round < 60; ++round) {
+        const DisplayCheck check;
+        if (check.problem()) {
+            ++refusedChecks;
+            continue;
+        }
+        // What the application object does next: open its own connection,
+        // while the check's is still open.
+        if (!connectionAnswered())
+            ++refusedAfterCheck;
+    }
+    stop = true;
+    otherProgram.join();
+    EXPECT_EQ(refusedChecks, 0);
+    EXPECT_EQ(refusedAfterCheck, 0);
+    // The other program did come and go (and, without clients left, the
+    // server did start afresh: some of its own connections were refused).
+    EXPECT_GT(otherConnections, 0);
+    RecordProperty("otherProgramRefused", otherRefused.load());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // an X display of the test's own.
 
 #include "platform/os/top_level_window.h"
+#include "support/scoped_variable.h"
 #include "support/titled_x_window.h"
 #include "support/virtual_display.h"
 
@@ -10,38 +11,15 @@
 namespace {
 
 using redeem::os::topLevelWindowExists;
+using redeem::test::ScopedVariable;
 using redeem::test::TitledXWindow;
-
-// DISPLAY for the length of a test, restored after it.
-class DisplayVariable {
-  public:
-    explicit DisplayVariable(const QByteArray &value)
-        : previous_(qgetenv("DISPLAY")), had_(qEnvironmentVariableIsSet("DISPLAY"))
-    {
-        if (value.isNull())
-            qunsetenv("DISPLAY");
-        else
-            qputenv("DISPLAY", value);
-    }
-    ~DisplayVariable()
-    {
-        if (had_)
-            qputenv("DISPLAY", previous_);
-        else
-            qunsetenv("DISPLAY");
-    }
-
-  private:
-    QByteArray previous_;
-    bool had_;
-};
 
 TEST(TopLevelWindow, FoundByItsExactTitleWhicheverWayItIsNamed)
 {
     redeem::test::VirtualDisplay display;
     if (!display.isUp())
         GTEST_SKIP() << "needs an X display of its own: " << display.why().toStdString();
-    const DisplayVariable onDisplay(display.name().toLocal8Bit());
+    const ScopedVariable onDisplay("DISPLAY", display.name().toLocal8Bit());
 
     EXPECT_FALSE(topLevelWindowExists(QStringLiteral("TFormPrintdesk")));
     {
@@ -65,7 +43,7 @@ TEST(TopLevelWindow, FoundByItsExactTitleWhicheverWayItIsNamed)
 TEST(TopLevelWindow, NoneFoundWhereNoXDisplayAnswers)
 {
     for (const QByteArray &display : {QByteArray(), QByteArray(":4999")}) {
-        const DisplayVariable unset(display);
+        const ScopedVariable unset("DISPLAY", display);
         EXPECT_FALSE(topLevelWindowExists(QStringLiteral("TFormPrintdesk"))) << display.constData();
     }
 }
