@@ -1,6 +1,7 @@
 #include "cashing/document_record_sets.h"
 
 #include "cashing/document_fields.h"
+#include "cashing/document_version.h"
 #include "cashing/sql_provider.h"
 #include "platform/data/calculated_record.h"
 
@@ -30,7 +31,8 @@ DocumentRecordSets::DocumentRecordSets(sql::Connection &connection)
       accounts_(makeSet("CDS_BankAccount", bankAccountFields(), connection,
                         QStringLiteral("select * from BANK_ACCOUNT"))),
       departments_(
-          makeSet("CDS_AccDep", accDepFields(), connection, QStringLiteral("select * from ACC_DEPART")))
+          makeSet("CDS_AccDep", accDepFields(), connection, QStringLiteral("select * from ACC_DEPART"))),
+      connection_(connection)
 {
     auto &masterHandlers = master_->handlers();
     masterHandlers.afterOpen = [this](data::RecordSet &) { loadLinesOfCurrentHeader(); };
@@ -54,6 +56,7 @@ void DocumentRecordSets::loadLinesOfCurrentHeader()
     lines_->setCommand(linesStatement,
                        {{QStringLiteral("MASTERBILLID"), master_->asString(QStringLiteral("MASTERBILLID"))}});
     lines_->open();
+    loadedVersion_ = shownVersion(connection_, *master_);
 }
 
 } // namespace redeem::cashing

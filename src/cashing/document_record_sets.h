@@ -27,6 +27,12 @@ class DocumentRecordSets {
     // department look-up; the account look-up waits for its first drop-down.
     void open();
 
+    // The saving of the current document this window shows: as read when
+    // its lines were last loaded, or as this window last saved it; see
+    // shownVersion.
+    qint64 loadedVersion() const { return loadedVersion_; }
+    void setLoadedVersion(qint64 version) { loadedVersion_ = version; }
+
   private:
     void loadLinesOfCurrentHeader();
 
@@ -34,6 +40,8 @@ class DocumentRecordSets {
     std::unique_ptr<data::RecordSet> lines_;
     std::unique_ptr<data::RecordSet> accounts_;
     std::unique_ptr<data::RecordSet> departments_;
+    sql::Connection &connection_;
+    qint64 loadedVersion_ = 0;
 };
 
 } // namespace redeem::cashing

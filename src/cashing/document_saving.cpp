@@ -3,6 +3,7 @@
 #include "cashing/cashed_cheques.h"
 #include "cashing/document_numbering.h"
 #include "cashing/document_record_sets.h"
+#include "cashing/document_version.h"
 #include "platform/data/field_value.h"
 #include "platform/error.h"
 #include "platform/sql/connection.h"
@@ -26,6 +27,10 @@ const QString balanceWarning = QStringLiteral("帳戶餘額不足..!");
 const QString failedWarning = QStringLiteral("交易失敗..!");
 const QString deleteQuestion = QStringLiteral("確定刪除該筆資料.  Exit now?");
 const QString slashDate = QStringLiteral("YYYY/MM/DD");
+const QString overwriteChangedQuestion =
+    QStringLiteral("兌現單 %1 在本視窗讀取之後已被其他使用者存檔.\n存檔將以本視窗的內容取代對方存入的內容.\n確定覆蓋?");
+const QString overwriteDeletedQuestion =
+    QStringLiteral("兌現單 %1 在本視窗讀取之後已被其他使用者刪除.\n存檔將以本視窗的內容重新存入.\n確定存檔?");
 
 const QString balanceStatement = QStringLiteral("select NOW_AMT from BANK_ACCOUNT where ACNT_ID = :ACNT_ID");
 const QString accountStatement = QStringLiteral("select * from BANK_ACCOUNT where ACNT_ID = :ACNT_ID");
@@ -210,6 +215,7 @@ void DocumentSaving::CDS_RedeemMasterBeforePost()
     if (available.value < floatValue(master, "TOTAL_CURRAMT"))
         refuse(balanceWarning);
 
+    confirmOverwrite();
     confirmCashedCheques();
 
     if (master.state() == data::RecordSetState::Insert) {
@@ -227,6 +233,30 @@ void DocumentSaving::CDS_RedeemMasterBeforePost()
     if (!found.rows.isEmpty() && idField >= 0 && ledgerField >= 0 &&
         !data::heldText(found.rows.first().value(idField)).isEmpty())
         master.setValue(field("MAIN_ACCNO"), data::heldText(found.rows.first().value(ledgerField)));
+}
+
+void DocumentSaving::confirmOverwrite()
+{
+    const RecordSet &master = sets_.CDS_RedeemMaster();
+    if (master.state() != data::RecordSetState::Edit)
+        return;
+    // Read where the save will write; without that connection the save
+    // itself fails and writes nothing, so there is nothing to ask.
+    sql::Connection *connection = nullptr;
+    try {
+        connection = &connection2_();
+    } catch (const std::exception &) {
+        return;
+    }
+    const QString number = data::heldText(master.value(field("MASTERBILLID")));
+    const qint64 stored = storedVersion(*connection, number);
+    if (stored == sets_.loadedVersion())
+        return;
+    // The save replaces the whole stored document: what another clerk saved
+    // meanwhile would be gone without a word.
+    const QString question = stored == noStoredDocument ? overwriteDeletedQuestion : overwriteChangedQuestion;
+    if (boxes_.confirm(parent_, question.arg(number)) != ui::ResultYes)
+        throw SilentAbort();
 }
 
 void DocumentSaving::confirmCashedCheques()
@@ -349,7 +379,9 @@ void DocumentSaving::writeDocument(sql::Connection &connection)
         lines.next();
     }
     lines.resumeDisplay();
+    const qint64 written = writtenVersion(transaction, number.toString());
     transaction.commit();
+    sets_.setLoadedVersion(written);
 }
 
 void DocumentSaving::CDS_RedeemMasterBeforeDelete()

@@ -48,6 +48,9 @@ class DocumentSaving {
     // Asks before ticked cheques that another stored document holds are
     // cashed again; No stops the save before a number is taken.
     void confirmCashedCheques();
+    // Asks before a document another clerk saved or deleted since this
+    // window read it is replaced; No stops the save, the entries kept.
+    void confirmOverwrite();
     void writeDocument(sql::Connection &connection);
 
     DocumentRecordSets &sets_;

@@ -1,0 +1,161 @@
+// Two clerks on one stored document, each in a process of its own against the
+// private server: a save replaces the whole stored document, so a window
+// whose reading another clerk has since saved over (or deleted) asks before
+// it replaces that; No writes nothing and keeps the entries.
+
+#include "cashing/document_numbering.h"
+#include "cashing/document_record_sets.h"
+#include "cashing/document_saving.h"
+#include "platform/error.h"
+#include "platform/sql/connection.h"
+#include "schema/module_database.h"
+#include "support/bounded_process.h"
+#include "support/firebird_fixture.h"
+#include "support/qt_printers.h"
+#include "support/recording_message_boxes.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace redeem::cashing {
+namespace {
+
+const QString number = QStringLiteral("202612010001");
+
+class TwoClerksOneDocument : public testsupport::PrivateServerTest {
+  protected:
+    void SetUp() override
+    {
+        PrivateServerTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        database = std::make_unique<testsupport::ThrowawayDatabase>(server());
+        schema::createModuleTables(database->params(), schema::Contents::TablesOnly);
+        other = std::make_unique<sql::Connection>(database->params());
+        other->execute(QStringLiteral("insert into BANK_ACCOUNT (ACNT_ID, NOW_AMT) values ('A1', 1e9)"));
+        for (const char *stored : {"202612010001", "202612010002"}) {
+            other->execute(QStringLiteral("insert into REDEEM_MASTER (MASTERBILLID, BILL_DATE, ACNT_ID, NOTE) "
+                                          "values (:n, '2026/12/01', 'A1', 'first')"),
+                           {{"n", QString::fromLatin1(stored)}});
+            for (const char *note : {"1", "2"})
+                other->execute(QStringLiteral("insert into REDEEM_SUB (MASTERBILLID, CHK_ID, CHECKED, EXPDATE, "
+                                              "ADVDATE, AMOUNT, RATE, CURRAMT) values (:n, :c, 'T', "
+                                              "'2026/12/01', '2026/12/01', 10, 1, 10)"),
+                               {{"n", QString::fromLatin1(stored)}, {"c", QString::fromLatin1(note)}});
+        }
+        connection1 = std::make_unique<sql::Connection>(database->params());
+        connection2 = std::make_unique<sql::Connection>(database->params());
+        sets = std::make_unique<DocumentRecordSets>(*connection1);
+        const DocumentNumbering::ConnectionSource second = [this]() -> sql::Connection & { return *connection2; };
+        numbering = std::make_unique<DocumentNumbering>(*sets, second);
+        saving = std::make_unique<DocumentSaving>(*sets, *connection1, second, *numbering, boxes);
+        sets->open();
+    }
+
+    // The other clerk's process replaces the lines of the document with the
+    // notes FIRST_NOTE onwards.
+    void otherClerkResaves(int firstNote, int lines) const
+    {
+        QProcess clerk;
+        clerk.start(QCoreApplication::applicationDirPath() + QStringLiteral("/clerk"),
+                    {database->params().database, QStringLiteral("resave"), number, QString::number(firstNote),
+                     QString::number(lines)});
+        clerk.closeWriteChannel();
+        const test::ProcessOutcome outcome = test::finishBounded(clerk, 120000);
+        ASSERT_TRUE(outcome.finished);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    }
+
+    QStringList stored() const
+    {
+        QStringList found;
+        for (const QList<QVariant> &row :
+             other
+                 ->query(QStringLiteral("select M.NOTE || ':' || S.CHK_ID from REDEEM_MASTER M join REDEEM_SUB S "
+                                        "on S.MASTERBILLID = M.MASTERBILLID where M.MASTERBILLID = :n "
+                                        "order by S.CHK_ID"),
+                         {{"n", number}})
+                 .rows)
+            found << row.value(0).toString();
+        return found;
+    }
+
+    // The clerk in this process edits the remark of the current document
+    // and saves.
+    void saveRemark(const QString &remark)
+    {
+        data::RecordSet &master = sets->CDS_RedeemMaster();
+        master.edit();
+        master.setValue(QStringLiteral("NOTE"), remark);
+        master.post();
+    }
+
+    std::unique_ptr<testsupport::ThrowawayDatabase> database;
+    std::unique_ptr<sql::Connection> other, connection1, connection2;
+    test::RecordingMessageBoxes boxes;
+    std::unique_ptr<DocumentRecordSets> sets;
+    std::unique_ptr<DocumentNumbering> numbering;
+    std::unique_ptr<DocumentSaving> saving;
+};
+
+TEST_F(TwoClerksOneDocument, ASaveOverAnotherClerksSaveAsksAndNoKeepsBoth)
+{
+    otherClerkResaves(5, 3);
+    ASSERT_EQ(stored(), (QStringList{"first:5", "first:6", "first:7"}));
+
+    boxes.answers = {ui::ResultNo};
+    EXPECT_THROW(saveRemark(QStringLiteral("mine")), SilentAbort);
+    ASSERT_EQ(boxes.questions.size(), 1);
+    EXPECT_TRUE(boxes.questions.first().contains(number)) << boxes.questions.first().toStdString();
+    EXPECT_EQ(sets->CDS_RedeemMaster().state(), data::RecordSetState::Edit);
+    EXPECT_EQ(sets->CDS_RedeemMaster().asString(QStringLiteral("NOTE")), QStringLiteral("mine"));
+    EXPECT_EQ(stored(), (QStringList{"first:5", "first:6", "first:7"})) << "No writes nothing";
+
+    // Yes replaces the other clerk's document with this window's.
+    sets->CDS_RedeemMaster().post();
+    EXPECT_EQ(boxes.questions.size(), 2);
+    EXPECT_EQ(stored(), (QStringList{"mine:1", "mine:2"}));
+    EXPECT_TRUE(boxes.warnings.isEmpty()) << boxes.warnings.join(u'\n').toStdString();
+}
+
+TEST_F(TwoClerksOneDocument, ADocumentAnotherClerkDeletedIsAskedAboutBeforeItIsStoredAgain)
+{
+    other->execute(QStringLiteral("delete from REDEEM_SUB where MASTERBILLID = :n"), {{"n", number}});
+    other->execute(QStringLiteral("delete from REDEEM_MASTER where MASTERBILLID = :n"), {{"n", number}});
+
+    boxes.answers = {ui::ResultNo};
+    EXPECT_THROW(saveRemark(QStringLiteral("mine")), SilentAbort);
+    ASSERT_EQ(boxes.questions.size(), 1);
+    EXPECT_TRUE(boxes.questions.first().contains(QStringLiteral("刪除"))) << boxes.questions.first().toStdString();
+    EXPECT_TRUE(stored().isEmpty());
+    sets->CDS_RedeemMaster().post();
+    EXPECT_EQ(stored(), (QStringList{"mine:1", "mine:2"}));
+}
+
+// No question where nobody else saved: saved again from the same window,
+// after moving away and back, and after another window's save that this
+// window has since read.
+TEST_F(TwoClerksOneDocument, OnlyAnotherClerksSaveIsAskedAbout)
+{
+    saveRemark(QStringLiteral("one"));
+    saveRemark(QStringLiteral("two"));
+    data::RecordSet &master = sets->CDS_RedeemMaster();
+    master.next();
+    master.first();
+    saveRemark(QStringLiteral("three"));
+    EXPECT_TRUE(boxes.questions.isEmpty()) << boxes.questions.join(u'\n').toStdString();
+    EXPECT_EQ(stored(), (QStringList{"three:1", "three:2"}));
+
+    // The other clerk's save is asked about until this window reads it.
+    otherClerkResaves(5, 1);
+    master.close();
+    sets->open();
+    saveRemark(QStringLiteral("four"));
+    EXPECT_TRUE(boxes.questions.isEmpty()) << boxes.questions.join(u'\n').toStdString();
+    EXPECT_EQ(stored(), (QStringList{"four:5"}));
+}
+
+} // namespace
+} // namespace redeem::cashing
