@@ -153,7 +153,10 @@ TEST_F(RedeemSearch, TheSearchesNeedNoRight)
         acceptWithEnter(dialog);
     });
     EXPECT_EQ(currentNumber(*window), QStringLiteral("202612010003"));
+    // A refused right would be told in the notice box ("權限不足").
+    EXPECT_EQ(boxes.notices, QStringList());
     EXPECT_EQ(boxes.warnings, QStringList());
+    EXPECT_EQ(boxes.errors, QStringList());
 }
 
 TEST_F(RedeemSearch, ADocumentSavedElsewhereIsFoundAndAcceptingItLeavesTheWindowWhereItIs)

@@ -33,6 +33,15 @@ constexpr int whole = 0;
 constexpr int prefix = 1;
 constexpr int anywhere = 2;
 
+// The grid's column titles, left to right, as it shows them now.
+QStringList titles(const QTableView &grid)
+{
+    QStringList shown;
+    for (int column = 0; column < grid.model()->columnCount(); ++column)
+        shown << grid.model()->headerData(column, Qt::Horizontal).toString();
+    return shown;
+}
+
 TEST_P(MatchModes, FindTheRowsWhoseColumnMatchesTheText)
 {
     const MatchCase &c = GetParam();
@@ -81,20 +90,33 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SearchDialogTest, ACalculatedFieldGivesTheDatabasesErrorAndAnEarlierResultIsEmptied)
 {
     run(create(), [&](TFrmgetdata &dialog) {
+        auto *grid = control<QTableView>(dialog, "DBGrid1");
+        const QStringList callersTitles = titles(*grid);
+        ASSERT_EQ(callersTitles, QStringList({"名稱", "代號", "序", "NOTE"}));
+
+        // As the first search: the grid keeps the caller's records under
+        // their own titles, in their own order.
+        choose(dialog, seqField, anywhere, "1");
+        clickSearch(dialog);
+        EXPECT_EQ(dialog.SearchSource->recordSet(), goods.get());
+        EXPECT_EQ(titles(*grid), callersTitles);
+
         choose(dialog, nameField, prefix, "Ap");
         clickSearch(dialog);
         ASSERT_EQ(shownCodes(dialog).size(), 2);
-        auto *grid = control<QTableView>(dialog, "DBGrid1");
-        const QVariant titleBefore = grid->model()->headerData(0, Qt::Horizontal);
+        ASSERT_EQ(titles(*grid).value(0), "代號");
 
+        // After a result: the closed result leaves the grid with no rows
+        // and no columns, so no column carries a title from this search.
         choose(dialog, seqField, anywhere, "1");
         clickSearch(dialog);
 
         EXPECT_EQ(shownCodes(dialog), QStringList());
         EXPECT_EQ(grid->model()->rowCount(), 0);
-        EXPECT_EQ(titleBefore, "代號");
+        EXPECT_EQ(titles(*grid), QStringList());
     });
-    ASSERT_EQ(boxes.errors.size(), 1);
+    ASSERT_EQ(boxes.errors.size(), 2);
+    EXPECT_EQ(boxes.errors.last(), boxes.errors.first());
     EXPECT_TRUE(boxes.errors.first().contains(QStringLiteral("SEQ"))) << boxes.errors.first().toStdString();
     EXPECT_EQ(boxes.notices, QStringList());
 }
