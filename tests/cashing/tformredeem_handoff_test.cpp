@@ -8,6 +8,7 @@
 #include "platform/os/detached_program_launcher.h"
 #include "platform/os/host_directory.h"
 #include "platform/settings/ini_file.h"
+#include "support/scoped_variable.h"
 #include "support/titled_x_window.h"
 #include "support/virtual_display.h"
 
@@ -226,9 +227,8 @@ TEST_F(RedeemHandOff, PrintingHandsOverTheNumberUnlessRefusedOrAReportIsOpen)
     if (!display.isUp())
         GTEST_SKIP() << "the report window's look-up needs an X display of its own: "
                      << display.why().toStdString();
-    const QByteArray previousDisplay = qgetenv("DISPLAY");
-    const bool hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
-    qputenv("DISPLAY", display.name().toLocal8Bit());
+    // Put back however the test ends, before the display stops.
+    const test::ScopedVariable onDisplay("DISPLAY", display.name().toLocal8Bit());
     auto window = shownWindow();
     click(*window, "SpeedButton2");
     {
@@ -242,10 +242,6 @@ TEST_F(RedeemHandOff, PrintingHandsOverTheNumberUnlessRefusedOrAReportIsOpen)
     settle();
     QTest::keyClick(window.get(), Qt::Key_F2);
     settle();
-    if (hadDisplay)
-        qputenv("DISPLAY", previousDisplay);
-    else
-        qunsetenv("DISPLAY");
     EXPECT_EQ(startsOf("Printdesk.exe"),
               (QList<QStringList>{{QStringLiteral("FormRedeem"), QStringLiteral("202612170001")},
                                   {QStringLiteral("FormRedeem"), today + QStringLiteral("xxxx")}}));

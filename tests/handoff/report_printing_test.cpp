@@ -4,6 +4,7 @@
 #include "handoff/report_printing.h"
 #include "support/qt_printers.h"
 #include "support/recording_program_launcher.h"
+#include "support/scoped_variable.h"
 #include "support/titled_x_window.h"
 #include "support/virtual_display.h"
 
@@ -18,9 +19,8 @@ TEST(ReportPrinting, TheReportProgramGetsTheWindowNameAndTheNumber)
     if (!display.isUp())
         GTEST_SKIP() << "the report window's look-up needs an X display of its own: "
                      << display.why().toStdString();
-    const QByteArray previous = qgetenv("DISPLAY");
-    const bool hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
-    qputenv("DISPLAY", display.name().toLocal8Bit());
+    // Put back however the test ends, before the display stops.
+    const test::ScopedVariable onDisplay("DISPLAY", display.name().toLocal8Bit());
 
     test::RecordingProgramLauncher programs;
     const QString window = QStringLiteral("FormRedeem");
@@ -33,11 +33,6 @@ TEST(ReportPrinting, TheReportProgramGetsTheWindowNameAndTheNumber)
         printDocument(programs, window, QStringLiteral("202612170002"));
     }
     printDocument(programs, window, QStringLiteral("it's; a number"));
-
-    if (hadDisplay)
-        qputenv("DISPLAY", previous);
-    else
-        qunsetenv("DISPLAY");
     ASSERT_EQ(programs.starts.size(), 3);
     for (const test::ProgramStart &start : programs.starts)
         EXPECT_EQ(start.fileName, QStringLiteral("Printdesk.exe"));
