@@ -70,20 +70,21 @@ class ClerksAtOnce : public testsupport::PrivateServerTest {
         return outcome.output.split(u'\n', Qt::SkipEmptyParts);
     }
 
-    // Waits until another attachment's statement naming `table` is running
-    // (here: waiting for a lock this test holds).
-    void waitForStatementOn(const QString &table)
+    // Waits until `statements` statements of other attachments naming
+    // `table` are running at once (here: waiting for a lock this test holds).
+    void waitForStatementOn(const QString &table, int statements = 1)
     {
         const QDeadlineTimer deadline(processBound);
         while (!deadline.hasExpired()) {
             if (count(QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1 "
                                      "and MON$ATTACHMENT_ID <> current_connection "
                                      "and MON$SQL_TEXT containing cast(:t as varchar(31))"),
-                      {{"t", table}}) > 0)
+                      {{"t", table}}) >= statements)
                 return;
             QThread::msleep(20);
         }
-        ADD_FAILURE() << "no statement on " << table.toStdString() << " began to wait";
+        ADD_FAILURE() << "fewer than " << statements << " statements on " << table.toStdString()
+                      << " began to wait";
     }
 
     qint64 count(const QString &statement, const sql::Params &params = {})
@@ -138,12 +139,20 @@ TEST_F(ClerksAtOnce, SavingDocumentsOfOneDateGivesEveryOneItsOwnNumber)
 TEST_F(ClerksAtOnce, NewDatesStartedByTwoClerksAtOnceGetOneCounterRowEach)
 {
     constexpr int days = 50;
+    // The barrier: the first date's counter row, made by this test and not
+    // committed, holds both clerks at their first new date until both wait
+    // on it; rolled back, it lets them go at the same moment onto a date
+    // that is new to both, and from there they race through the next ones.
+    sql::Transaction barrier(*connection);
+    barrier.execute(QStringLiteral("insert into TEMP_REDEEMID (BILL_DATE, LAST_ID) values ('2027/01/01', 0)"));
     std::vector<std::unique_ptr<QProcess>> clerks;
     for (int clerk = 0; clerk < 2; ++clerk)
         clerks.push_back(
             startClerk({QStringLiteral("start"), QStringLiteral("2027/01/01"), QString::number(days)}));
     for (const std::unique_ptr<QProcess> &clerk : clerks)
         go(clerk);
+    waitForStatementOn(QStringLiteral("TEMP_REDEEMID"), 2);
+    barrier.rollback();
     for (const std::unique_ptr<QProcess> &clerk : clerks)
         finish(clerk);
 
