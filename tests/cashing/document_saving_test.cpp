@@ -250,6 +250,25 @@ TEST_F(DocumentSavingTest, TheBalanceMustCoverTheLocalCurrencyTotal)
 
 TEST_F(DocumentSavingTest, ADocumentWithoutLinesIsRefusedAndOneWithoutTicksIsAHeaderOnly)
 {
+    // The lines are asked for before the balance: an account whose balance
+    // would be refused (none, or no account at all) still gets the warning
+    // about the lines, and only that one.
+    addAccount("N1", 1e7);
+    execute(QStringLiteral("update BANK_ACCOUNT set NOW_AMT = null where ACNT_ID = 'N1'"));
+    for (const char *account : {"N1", "NONE"}) {
+        SCOPED_TRACE(account);
+        boxes.warnings.clear();
+        beginDocument({}, account);
+        const qint64 counterBefore = counter();
+        EXPECT_THROW(master().post(), SilentAbort);
+        EXPECT_EQ(boxes.warnings, QStringList{noLines});
+        EXPECT_EQ(master().state(), RecordSetState::Insert);
+        EXPECT_EQ(counter(), counterBefore);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 0);
+        master().cancel();
+    }
+
+    boxes.warnings.clear();
     beginDocument({});
     EXPECT_THROW(master().post(), SilentAbort);
     EXPECT_EQ(boxes.warnings, QStringList{noLines});
@@ -359,6 +378,80 @@ TEST_F(DocumentSavingTest, ValuesAreStoredInTheirColumnsForms)
     EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER where AGREE = '' and NOTE = '' "
                                    "and TOTAL_AMOUNT = 0")),
               1);
+}
+
+// Each column of the first stored row of `table` as "COLUMN=value", in the
+// order named.
+QStringList storedColumns(sql::Connection &connection, const QString &table, const QStringList &columns)
+{
+    const data::RecordTable rows =
+        connection.query(QStringLiteral("select %1 from %2").arg(columns.join(u','), table));
+    QStringList found;
+    const QList<QVariant> row = rows.rows.value(0);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QVariant value = row.value(i);
+        found << columns[i] + u'=' + (value.isNull() ? QStringLiteral("<null>") : value.toString());
+    }
+    return found;
+}
+
+TEST_F(DocumentSavingTest, EveryHeaderAndLineColumnIsStoredInItsOwnColumn)
+{
+    // A distinct value in every column, so that two columns written into
+    // each other's places cannot pass.
+    beginDocument({});
+    const QList<std::pair<const char *, QVariant>> header = {
+        {"ACNT_NO", QStringLiteral("ACNO-1")},   {"BANK_NAME", QStringLiteral("BANK-2")},
+        {"EMPLOYEE_ID", QStringLiteral("EMP-3")}, {"AGREE", QStringLiteral("AGR-4")},
+        {"TOTAL_AMOUNT", 55.25},                   {"NOTE", QStringLiteral("NOTE-5")},
+        {"CHG_DATE", QStringLiteral("2026/12/18")}, {"CHG_USER", QStringLiteral("CHG-6")},
+        {"DEP_NO", QStringLiteral("DEP-7")},       {"MAIN_ACCNO", QStringLiteral("ACC-8")},
+    };
+    for (const auto &[column, value] : header)
+        master().setValue(QString::fromLatin1(column), value);
+    lines().append();
+    const QList<std::pair<const char *, QVariant>> line = {
+        {"MASTERBILLID", QStringLiteral("20261217xxxx")},
+        {"CHK_ID", QStringLiteral("CHK-11")},
+        {"PROVIDER_ID", QStringLiteral("PRV-12")},
+        {"PROVIDER_NAME", QStringLiteral("PRVNAME-13")},
+        {"EXPDATE", QStringLiteral("2026/12/31")},
+        {"ADVDATE", QStringLiteral("2026/12/10")},
+        {"AMOUNT", 101.5},
+        {"MONEY_ID", QStringLiteral("MON-14")},
+        {"RATE", 29.5},
+        {"CURRAMT", 2994.25},
+        {"REMARK", QStringLiteral("RMK-15")},
+        {"KEYINTIME", QStringLiteral("2026/12/17 10:11:12")},
+        {"CHECKED", QStringLiteral("T")},
+    };
+    for (const auto &[column, value] : line)
+        lines().setValue(QString::fromLatin1(column), value);
+    lines().post();
+    master().setValue(QStringLiteral("TOTAL_COUNT"), 1.0);
+    master().setValue(QStringLiteral("TOTAL_CURRAMT"), 2994.25);
+    master().post();
+    ASSERT_EQ(number(), QStringLiteral("202612170001"));
+
+    EXPECT_EQ(storedColumns(*connection1, QStringLiteral("REDEEM_MASTER"),
+                            {"MASTERBILLID", "BILL_DATE", "ACNT_ID", "ACNT_NO", "BANK_NAME", "EMPLOYEE_ID",
+                             "AGREE", "TOTAL_COUNT", "TOTAL_AMOUNT", "TOTAL_CURRAMT", "NOTE", "CHG_DATE",
+                             "CHG_USER", "DEP_NO", "MAIN_ACCNO"}),
+              (QStringList{"MASTERBILLID=202612170001", "BILL_DATE=2026/12/17", "ACNT_ID=A1",
+                           "ACNT_NO=ACNO-1", "BANK_NAME=BANK-2", "EMPLOYEE_ID=EMP-3", "AGREE=AGR-4",
+                           "TOTAL_COUNT=1", "TOTAL_AMOUNT=55.25", "TOTAL_CURRAMT=2994.25", "NOTE=NOTE-5",
+                           "CHG_DATE=2026/12/18", "CHG_USER=CHG-6", "DEP_NO=DEP-7",
+                           // The account's ledger account replaces what the header held.
+                           "MAIN_ACCNO=1102-A1"}));
+    EXPECT_EQ(storedColumns(*connection1, QStringLiteral("REDEEM_SUB"),
+                            {"MASTERBILLID", "CHK_ID", "PROVIDER_ID", "PROVIDER_NAME", "EXPDATE", "ADVDATE",
+                             "AMOUNT", "MONEY_ID", "RATE", "CURRAMT", "REMARK", "KEYINTIME", "CHECKED"}),
+              (QStringList{"MASTERBILLID=202612170001", "CHK_ID=CHK-11", "PROVIDER_ID=PRV-12",
+                           "PROVIDER_NAME=PRVNAME-13", "EXPDATE=2026/12/31", "ADVDATE=2026/12/10",
+                           "AMOUNT=101.5", "MONEY_ID=MON-14", "RATE=29.5", "CURRAMT=2994.25",
+                           "REMARK=RMK-15", "KEYINTIME=2026/12/17 10:11:12", "CHECKED=T"}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_SUB")), 1);
 }
 
 TEST_F(DocumentSavingTest, AFailingSaveStoresNothingAndKeepsThePreviousVersion)
