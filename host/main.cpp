@@ -25,7 +25,8 @@ int main(int argc, char **argv)
         complain(QStringLiteral("usage: redeem-host [--demo DIR]"));
         return 2;
     }
-    if (const std::optional<QString> problem = redeem::os::displayProblem()) {
+    // The module asks again, and keeps its answer open for the window.
+    if (const std::optional<QString> problem = redeem::os::DisplayCheck().problem()) {
         complain(*problem);
         return 1;
     }
