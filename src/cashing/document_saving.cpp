@@ -7,12 +7,14 @@
 #include "platform/data/field_value.h"
 #include "platform/error.h"
 #include "platform/sql/connection.h"
+#include "platform/sql/sql_error.h"
 #include "platform/sql/statement.h"
 #include "platform/sql/transaction.h"
 #include "platform/text/date_text.h"
 #include "platform/ui/message_boxes.h"
 
 #include <QHash>
+#include <QThread>
 
 #include <array>
 #include <charconv>
@@ -27,6 +29,18 @@ const QString balanceWarning = QStringLiteral("帳戶餘額不足..!");
 const QString failedWarning = QStringLiteral("交易失敗..!");
 const QString deleteQuestion = QStringLiteral("確定刪除該筆資料.  Exit now?");
 const QString slashDate = QStringLiteral("YYYY/MM/DD");
+const QString lostConnection =
+    QStringLiteral("資料庫連線已中斷, 請關閉本視窗後重新開啟.");
+const QString commitStoredWarning =
+    QStringLiteral("存檔確認時資料庫連線中斷; 重新連線後查得兌現單 %1 已存檔.");
+const QString commitNotStoredWarning =
+    QStringLiteral("交易失敗..!\n存檔確認時資料庫連線中斷; 重新連線後查得兌現單 %1 未存檔.");
+const QString commitUnknownWarning =
+    QStringLiteral("存檔確認時資料庫連線中斷, 且無法重新連線: 無法確認兌現單 %1 是否已存檔.\n"
+                   "請關閉本視窗, 待資料庫恢復後重新開啟查看該單據, 再決定是否重新存檔.");
+// How often, a second apart, a save whose commit went unanswered tries to
+// reach the database again to learn whether the document is stored.
+constexpr int reconnectAttempts = 5;
 const QString overwriteChangedQuestion =
     QStringLiteral("兌現單 %1 在本視窗讀取之後已被其他使用者存檔.\n存檔將以本視窗的內容取代對方存入的內容.\n確定覆蓋?");
 const QString overwriteDeletedQuestion =
@@ -305,6 +319,7 @@ void DocumentSaving::SaveDocument()
 {
     RecordSet &lines = sets_.CDS_RedeemSub();
     const bool suspendedBefore = lines.displaySuspended();
+    std::optional<PendingCommit> pending;
     try {
         sql::Connection &connection = connection2_();
         // Transactions never nest on the second connection; a save that
@@ -313,16 +328,46 @@ void DocumentSaving::SaveDocument()
             boxes_.warning(parent_, failedWarning);
             return;
         }
-        writeDocument(connection);
-    } catch (const std::exception &) {
-        // The transaction is rolled back by now.
+        writeDocument(connection, pending);
+    } catch (const std::exception &failure) {
+        // The transaction is rolled back by now, unless the connection broke
+        // while it committed.
         if (!suspendedBefore && lines.displaySuspended())
             lines.resumeDisplay();
-        boxes_.warning(parent_, failedWarning);
+        const auto *error = dynamic_cast<const sql::SqlError *>(&failure);
+        if (error && error->isConnectionLost() && pending)
+            tellCommitOutcome(*pending);
+        else if (error && error->isConnectionLost())
+            boxes_.warning(parent_, failedWarning + u'\n' + lostConnection);
+        else
+            boxes_.warning(parent_, failedWarning);
     }
 }
 
-void DocumentSaving::writeDocument(sql::Connection &connection)
+void DocumentSaving::tellCommitOutcome(const PendingCommit &pending)
+{
+    // The commit went out but its answer never came back: the document may
+    // be stored or not. Only the database can say, once it is reached again;
+    // a guess either way would have the clerk cash the cheques twice or
+    // leave them uncashed.
+    for (int attempt = 0; attempt < reconnectAttempts; ++attempt) {
+        if (attempt > 0)
+            QThread::sleep(1);
+        try {
+            sql::Connection fresh(pending.params);
+            const bool stored = storedVersion(fresh, pending.number) == pending.version;
+            if (stored)
+                sets_.setLoadedVersion(pending.version);
+            boxes_.warning(parent_, (stored ? commitStoredWarning : commitNotStoredWarning).arg(pending.number) +
+                                        u'\n' + lostConnection);
+            return;
+        } catch (const std::exception &) {
+        }
+    }
+    boxes_.warning(parent_, commitUnknownWarning.arg(pending.number));
+}
+
+void DocumentSaving::writeDocument(sql::Connection &connection, std::optional<PendingCommit> &pending)
 {
     const RecordSet &master = sets_.CDS_RedeemMaster();
     RecordSet &lines = sets_.CDS_RedeemSub();
@@ -380,6 +425,7 @@ void DocumentSaving::writeDocument(sql::Connection &connection)
     }
     lines.resumeDisplay();
     const qint64 written = writtenVersion(transaction, number.toString());
+    pending = PendingCommit{number.toString(), written, connection.params()};
     transaction.commit();
     sets_.setLoadedVersion(written);
 }

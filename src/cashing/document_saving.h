@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/sql/connection_params.h"
+
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -51,7 +54,18 @@ class DocumentSaving {
     // Asks before a document another clerk saved or deleted since this
     // window read it is replaced; No stops the save, the entries kept.
     void confirmOverwrite();
-    void writeDocument(sql::Connection &connection);
+    // A save whose commit has been sent: the document and the saving that
+    // the transaction wrote, and how to reach the database again.
+    struct PendingCommit {
+        QString number;
+        qint64 version;
+        sql::ConnectionParams params;
+    };
+    // Sets `pending` just before the commit goes out.
+    void writeDocument(sql::Connection &connection, std::optional<PendingCommit> &pending);
+    // Tells the clerk whether a save whose commit went unanswered is stored,
+    // as the database says once it is reached again.
+    void tellCommitOutcome(const PendingCommit &pending);
 
     DocumentRecordSets &sets_;
     sql::Connection &connection1_;

@@ -8,7 +8,8 @@ namespace redeem::sql {
 
 Connection::Connection(const ConnectionParams &params)
     : attachment_(std::make_shared<detail::Attachment>(detail::attach(params, detail::AttachMode::Open),
-                                                       params.database, params.lockTimeoutSeconds))
+                                                       params.database, params.lockTimeoutSeconds)),
+      params_(params)
 {
 }
 

@@ -35,11 +35,16 @@ class Connection {
     // Whether a transaction made on this connection is still open.
     bool inTransaction() const;
 
+    // What the connection was opened with, to open another like it once
+    // this one is lost.
+    const ConnectionParams &params() const { return params_; }
+
   private:
     friend class Statement;
     friend class Transaction;
 
     std::shared_ptr<detail::Attachment> attachment_;
+    ConnectionParams params_;
 };
 
 } // namespace redeem::sql
