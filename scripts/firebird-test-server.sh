@@ -10,6 +10,10 @@
 # Run as root, the server runs as user firebird with a copy of the system's
 # security database. Run as another user, it runs as that user with a
 # security database of its own, since the system's is closed to others.
+#
+# REDEEM_TEST_SERVER_WIRE_CRYPT (Required, Enabled or Disabled), when set,
+# becomes the server's WireCrypt: Disabled lets a test read the client's
+# packets on the wire. Unset, the server keeps Firebird's default.
 set -euo pipefail
 
 readonly SERVER=/usr/sbin/firebird
@@ -98,6 +102,11 @@ RemoteServicePort = $port
 ServerMode = Super
 SecurityDatabase = $data/security3.fdb
 CONF
+    case ${REDEEM_TEST_SERVER_WIRE_CRYPT:-} in
+    '') ;;
+    Required | Enabled | Disabled) echo "WireCrypt = $REDEEM_TEST_SERVER_WIRE_CRYPT" >>"$root/firebird.conf" ;;
+    *) die "REDEEM_TEST_SERVER_WIRE_CRYPT must be Required, Enabled or Disabled" ;;
+    esac
 }
 
 # Through the embedded engine while no server runs, and from standard input
