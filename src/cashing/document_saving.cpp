@@ -249,19 +249,26 @@ void DocumentSaving::CDS_RedeemMasterBeforePost()
         master.setValue(field("MAIN_ACCNO"), data::heldText(found.rows.first().value(ledgerField)));
 }
 
+sql::Connection *DocumentSaving::saveConnection()
+{
+    // The questions before a save read where the save will write, so that a
+    // document another clerk stored a moment ago counts. Without that
+    // connection the save itself fails and writes nothing: nothing to ask.
+    try {
+        return &connection2_();
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
 void DocumentSaving::confirmOverwrite()
 {
     const RecordSet &master = sets_.CDS_RedeemMaster();
     if (master.state() != data::RecordSetState::Edit)
         return;
-    // Read where the save will write; without that connection the save
-    // itself fails and writes nothing, so there is nothing to ask.
-    sql::Connection *connection = nullptr;
-    try {
-        connection = &connection2_();
-    } catch (const std::exception &) {
+    sql::Connection *connection = saveConnection();
+    if (!connection)
         return;
-    }
     const QString number = data::heldText(master.value(field("MASTERBILLID")));
     const qint64 stored = storedVersion(*connection, number);
     if (stored == sets_.loadedVersion())
@@ -284,15 +291,9 @@ void DocumentSaving::confirmCashedCheques()
         ++firstTicked;
     if (firstTicked == lines.recordCount())
         return;
-    // Read where the save will write, so that a document another clerk
-    // stored a moment ago counts. Without that connection the save itself
-    // fails and writes nothing, so there is nothing to ask.
-    sql::Connection *connection = nullptr;
-    try {
-        connection = &connection2_();
-    } catch (const std::exception &) {
+    sql::Connection *connection = saveConnection();
+    if (!connection)
         return;
-    }
     const RecordSet &master = sets_.CDS_RedeemMaster();
     const HeldCheques held = findHeldElsewhere(*connection, data::heldText(master.value(field("ACNT_ID"))),
                                                data::heldText(master.value(field("MASTERBILLID"))));

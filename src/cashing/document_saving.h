@@ -51,6 +51,8 @@ class DocumentSaving {
     // Asks before ticked cheques that another stored document holds are
     // cashed again; No stops the save before a number is taken.
     void confirmCashedCheques();
+    // The connection the save writes on; none when it cannot be had.
+    sql::Connection *saveConnection();
     // Asks before a document another clerk saved or deleted since this
     // window read it is replaced; No stops the save, the entries kept.
     void confirmOverwrite();
