@@ -135,6 +135,10 @@ HostRun ModuleHost::run(const HostRunOptions &options) const
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DISPLAY"), silentX11Display());
         break;
+    case Screen::X11:
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), options.x11Display);
+        break;
     case Screen::None:
         break;
     }

@@ -47,6 +47,7 @@ enum class Screen {
     Offscreen,
     None,      // no display of any kind
     SilentX11, // an X display nothing listens on, through the xcb platform
+    X11,       // HostRunOptions::x11Display, through the xcb platform
 };
 
 // How a host process runs the module.
@@ -56,6 +57,8 @@ struct HostRunOptions {
     // Or leave the window to close itself.
     bool probeCloses = true;
     Screen screen = Screen::Offscreen;
+    // ":N", for Screen::X11.
+    QString x11Display = QString();
     // When set, the probe leaves the last window open and the host is sent
     // this signal once the probe has seen it; the host then has 5 seconds
     // to end.

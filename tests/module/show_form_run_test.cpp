@@ -4,6 +4,7 @@
 
 #include "module_host.h"
 #include "support/host_files.h"
+#include "support/virtual_display.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -65,6 +66,25 @@ TEST(ShowForm, WithoutADisplayItReturnsZeroAndTheHostLivesOn)
     EXPECT_EQ(run.process.exitCode, 0) << transcript(run);
     EXPECT_EQ(run.process.output, QStringLiteral("ShowForm returned 0\nunloaded\n"));
     EXPECT_TRUE(run.windows.isEmpty());
+}
+
+// An X server with no other client, which starts afresh (and meanwhile
+// drops new connections) each time its last client leaves, as xvfb-run's
+// does: the window's own check and the toolkit's connection after it are
+// the only clients, and each call's end leaves the server without any.
+TEST(ShowForm, OnADisplayThatStartsAfreshWhenItsLastClientLeavesEveryCallShowsTheWindow)
+{
+    const VirtualDisplay display(VirtualDisplay::Resets::WhenLastClientLeaves);
+    if (!display.isUp())
+        GTEST_SKIP() << "needs an X display of its own: " << display.why().toStdString();
+    const ModuleHost host;
+    const HostRun run = host.run({.calls = 4, .screen = Screen::X11, .x11Display = display.name(), .seconds = 90});
+    ASSERT_TRUE(run.process.finished) << transcript(run);
+    EXPECT_EQ(run.process.exitStatus, QProcess::NormalExit) << transcript(run);
+    EXPECT_EQ(run.process.exitCode, 0) << transcript(run);
+    EXPECT_EQ(run.results, QStringList({"0", "0", "0", "0"})) << transcript(run);
+    EXPECT_EQ(run.windows.size(), 4) << transcript(run);
+    EXPECT_FALSE(run.process.errors.contains(QStringLiteral("does not answer"))) << transcript(run);
 }
 
 TEST(ShowForm, RegistersTheWindowOnlyOnceAcrossCallsAndProcesses)
