@@ -72,6 +72,10 @@ QToolButton *flatButton(QWidget *parent, const char *name, const char *text, con
     button->setAccessibleName(button->text().isEmpty() ? button->objectName() : button->text());
     button->setAutoRaise(true);
     button->setGeometry(geometry);
+    // Flat speed buttons take no focus: Tab visits the document's fields
+    // only, and no key can press them by accident. Their keys are the
+    // window's own.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

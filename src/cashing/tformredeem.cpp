@@ -60,6 +60,7 @@ TFormRedeem::TFormRedeem(RedeemEnvironment environment)
     buildSearchMenu();
     connectEntry();
     connectHandOffs();
+    connectKeyboard();
     recordSets_->open();
 }
 

@@ -14,10 +14,14 @@
 class QAction;
 class QCheckBox;
 class QKeyEvent;
+class QKeySequence;
 class QMenu;
 class QModelIndex;
 class QToolButton;
 
+namespace redeem::ui {
+class MenuButton;
+}
 namespace redeem::handoff {
 class VoucherTransfer;
 }
@@ -92,6 +96,11 @@ class TFormRedeem : public framework::TFormBaseData {
     // document of the accepted row.
     void searchAndLocate(data::RecordSet &searched, const QString &tableName);
 
+    // Keys of the buttons that take no focus (tformredeem_keyboard.cpp).
+    void connectKeyboard();
+    void addButtonKeys(QToolButton *button, const QKeySequence &keys, const std::function<void()> &command);
+    void SpeedButton8Keys();
+
     // Document entry (tformredeem_entry.cpp).
     void connectEntry();
     void scheduleHeaderDisplay();
@@ -103,6 +112,8 @@ class TFormRedeem : public framework::TFormBaseData {
     void bsSkinDBGrid1CellClick(const QModelIndex &index);
     void bsSkinDBGrid1KeyDown(QKeyEvent *event);
     void bsSkinDBGrid1KeyPress(QKeyEvent *event);
+    // Whether a Tab key in the line grid hands the focus on to the window.
+    bool leavesLineGrid(const QKeyEvent *key) const;
     void deleteCurrentLine();
     // The date box's text with every unfilled place read as a blank.
     QString maskEdit1Text() const;
@@ -123,7 +134,7 @@ class TFormRedeem : public framework::TFormBaseData {
     data::DataSource *departmentSource_ = nullptr;
     // Used only by the search commands, to hand the dialog a binding.
     data::DataSource *DS_Search = nullptr;
-    QToolButton *bsSkinMenuSpeedButton2 = nullptr;
+    ui::MenuButton *bsSkinMenuSpeedButton2 = nullptr;
     QMenu *bsSkinPopupMenu3 = nullptr;
     QAction *N8 = nullptr;
     QAction *N9 = nullptr;

@@ -136,6 +136,8 @@ void TFormRedeem::setMaskEdit1Text(const QString &text)
     shown.replace(u' ', maskBlank);
     content_.MaskEdit1->setText(shown);
     content_.MaskEdit1->setModified(false);
+    // What the window shows is what Escape goes back to.
+    maskEdit1TextOnEntry_ = maskEdit1Text();
 }
 
 bool TFormRedeem::eventFilter(QObject *watched, QEvent *event)
@@ -156,10 +158,17 @@ bool TFormRedeem::eventFilter(QObject *watched, QEvent *event)
             runCommand([this] { deleteCurrentLine(); });
             return true;
         }
+        if (leavesLineGrid(key)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         return false;
     }
-    if (watched == dateBox && event->type() == QEvent::FocusIn)
-        maskEdit1TextOnEntry_ = dateBox->text();
+    // A box still holding typed text was not left: the focus came back
+    // after a refusal or a box, and the text to restore stays the one shown
+    // when the clerk entered it.
+    if (watched == dateBox && event->type() == QEvent::FocusIn && !dateBox->isModified())
+        maskEdit1TextOnEntry_ = maskEdit1Text();
     if (watched == dateBox && event->type() == QEvent::FocusOut &&
         focusMovesWithinWindow(static_cast<QFocusEvent *>(event))) {
         // Runs once the focus has moved, so that a refusal can take it back.
@@ -175,13 +184,36 @@ bool TFormRedeem::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (watched == dateBox && key->key() == Qt::Key_Escape) {
-            // Escape abandons what was typed into the date box.
-            dateBox->setText(maskEdit1TextOnEntry_);
-            dateBox->setModified(false);
+            // Escape abandons what was typed into the date box, blanks
+            // back in their places.
+            setMaskEdit1Text(maskEdit1TextOnEntry_);
         }
         FormKeyDown(key);
     }
     return TFormBaseData::eventFilter(watched, event);
+}
+
+bool TFormRedeem::leavesLineGrid(const QKeyEvent *key) const
+{
+    // Tab moves between the grid's cells, but the grid is no trap: Ctrl+Tab
+    // leaves it from any cell, and Tab goes on past its last cell (Shift+Tab
+    // back past its first) to the window's next field instead of starting
+    // over at the top.
+    const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    const bool backward = key->key() == Qt::Key_Backtab ||
+                          (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    if (!forward && !backward)
+        return false;
+    if (key->modifiers() & Qt::ControlModifier)
+        return true;
+    const QTableView *grid = content_.bsSkinDBGrid1;
+    const QModelIndex current = grid->currentIndex();
+    const int rows = grid->model()->rowCount();
+    const int columns = grid->model()->columnCount();
+    if (!current.isValid())
+        return false;
+    return forward ? current.row() == rows - 1 && current.column() == columns - 1
+                   : current.row() == 0 && current.column() == 0;
 }
 
 void TFormRedeem::blankMaskEdit1Place()

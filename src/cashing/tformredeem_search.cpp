@@ -3,11 +3,11 @@
 
 #include "cashing/tformredeem.h"
 #include "dialogs/tfrmgetdata.h"
+#include "platform/ui/menu_button.h"
 
 #include <QAction>
 #include <QFrame>
 #include <QMenu>
-#include <QToolButton>
 
 namespace redeem::cashing {
 
@@ -23,21 +23,22 @@ void TFormRedeem::buildSearchMenu()
     connect(N8, &QAction::triggered, this, [this] { runCommand([this] { N8Click(); }); });
     connect(N9, &QAction::triggered, this, [this] { runCommand([this] { N9Click(); }); });
 
-    bsSkinMenuSpeedButton2 = new QToolButton(commandBar());
+    bsSkinMenuSpeedButton2 = new ui::MenuButton(commandBar());
     bsSkinMenuSpeedButton2->setObjectName(QStringLiteral("bsSkinMenuSpeedButton2"));
     bsSkinMenuSpeedButton2->setAccessibleName(QStringLiteral("查詢選單"));
     bsSkinMenuSpeedButton2->setGeometry(452, 0, 46, 25);
     bsSkinMenuSpeedButton2->setMenu(bsSkinPopupMenu3);
-    bsSkinMenuSpeedButton2->setPopupMode(QToolButton::InstantPopup);
     bsSkinMenuSpeedButton2->setAutoRaise(true);
     bsSkinMenuSpeedButton2->setCursor(Qt::PointingHandCursor);
-    // A click leaves the focus with the control being edited, as the rest
-    // of the bar does; the keyboard reaches the menu with Tab after the
-    // window's last button, and the frame shows where the focus is.
-    bsSkinMenuSpeedButton2->setFocusPolicy(Qt::TabFocus);
-    bsSkinMenuSpeedButton2->setStyleSheet(
-        QStringLiteral("QToolButton#bsSkinMenuSpeedButton2:focus { border: 1px solid #4f86c6; }"));
-    setTabOrder(content_.SpeedButton13, bsSkinMenuSpeedButton2);
+    // Like the rest of the bar it takes no focus, so a control being edited
+    // keeps it; the keyboard opens the menu with its own key.
+    bsSkinMenuSpeedButton2->setFocusPolicy(Qt::NoFocus);
+    // It lies over the picture and caption of 查詢F1: pointed at, it shows
+    // its outline only and leaves them in view.
+    bsSkinMenuSpeedButton2->setStyleSheet(QStringLiteral(
+        "QToolButton#bsSkinMenuSpeedButton2 { background: transparent; border: 1px solid transparent; }"
+        "QToolButton#bsSkinMenuSpeedButton2:hover, QToolButton#bsSkinMenuSpeedButton2:pressed"
+        " { background: transparent; border-color: #6f98cc; }"));
     // Over the upper part of 查詢F1, whose lower part stays clickable.
     bsSkinMenuSpeedButton2->raise();
 }

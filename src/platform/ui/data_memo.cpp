@@ -5,6 +5,9 @@ namespace redeem::ui {
 DataMemo::DataMemo(data::DataSource *source, const QString &fieldName, QWidget *parent)
     : QPlainTextEdit(parent), link_(source, fieldName)
 {
+    // Tab moves on to the next control, as in the suite's memos; a remark
+    // holds no tab characters.
+    setTabChangesFocus(true);
     link_.setControlValue([this] { return std::optional<QVariant>(toPlainText()); });
     connect(&link_, &FieldLink::fieldChanged, this, &DataMemo::showField);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
