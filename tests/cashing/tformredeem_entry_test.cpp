@@ -400,6 +400,13 @@ TEST_F(RedeemEntry, TheDateButtonPicksTheCashingDateWhileTheDocumentIsEdited)
         });
     };
 
+    // A picker that opened would be closed and counted, not left waiting.
+    QTimer::singleShot(0, [&pickersShown] {
+        if (dialogs::TFormGetDate *picker = dialogs::TFormGetDate::Instance(); picker && picker->isVisible()) {
+            ++pickersShown;
+            picker->close();
+        }
+    });
     button->click();
     settle();
     EXPECT_EQ(pickersShown, 0) << "a browsed document opens no picker";
@@ -447,6 +454,118 @@ TEST_F(RedeemEntry, TheHeaderShowsTheDepartmentNameAndTheDocumentsVoucher)
     master(*window).setValue(QStringLiteral("DEP_NO"), QStringLiteral("D01"));
     settle();
     EXPECT_EQ(text(*window, "Edit1"), QStringLiteral("財務部"));
+}
+
+TEST_F(RedeemEntry, AnAccountChosenAfterADateTypedWithBlanksListsTheNotesUpToThatDay)
+{
+    addNote(14, "A1", 7, 7, QStringLiteral("2026/12/07"));
+    addNote(15, "A1", 8, 8, QStringLiteral("2026/12/08"));
+    auto window = shownWindow();
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    settle();
+    auto *dateBox = control<QLineEdit>(*window, "MaskEdit1");
+    dateBox->setFocus();
+    dateBox->selectAll();
+    QTest::keyClicks(dateBox, QStringLiteral("202612 7"));
+    control<QWidget>(*window, "DBMemo1")->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_EQ(master(*window).asString(QStringLiteral("BILL_DATE")), QStringLiteral("2026/12/ 7"));
+    master(*window).setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+    settle();
+    QStringList notes;
+    for (int row = 0; row < control<QTableView>(*window, "bsSkinDBGrid1")->model()->rowCount(); ++row)
+        notes << cell(*window, row, QStringLiteral("票據編號")).data().toString();
+    QStringList due = {"12", "14"};
+    if (QDate::currentDate() <= QDate(2026, 12, 7))
+        due.prepend(QStringLiteral("11")); // the note due today
+    EXPECT_EQ(notes, due) << "due on the 7th, not the 8th";
+    EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(u'\n').toStdString();
+}
+
+TEST_F(RedeemEntry, EscapeInTheDateBoxRestoresTheTextShownOnEntryBlanksIncluded)
+{
+    execute(QStringLiteral("insert into REDEEM_MASTER (MASTERBILLID, BILL_DATE) values "
+                           "('202405070001', '2024/ 5/ 7')"));
+    auto window = shownWindow();
+    auto *dateBox = control<QLineEdit>(*window, "MaskEdit1");
+    QTest::keyClick(window.get(), Qt::Key_F7);
+    settle();
+    struct Case {
+        const char *name;
+        const char *typed;
+        bool refused; // "Invalid input value" before Escape
+    };
+    const Case cases[] = {
+        {"a whole date typed over", "20250101", false},
+        {"a year refused by the mask", "20", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.errors.clear();
+        control<QWidget>(*window, "ED_SourceMark")->setFocus(Qt::TabFocusReason);
+        dateBox->setFocus(Qt::TabFocusReason);
+        settle();
+        dateBox->selectAll();
+        QTest::keyClicks(dateBox, QString::fromLatin1(c.typed));
+        if (c.refused) {
+            control<QWidget>(*window, "wwDBLookupCombo1")->setFocus(Qt::TabFocusReason);
+            settle();
+            ASSERT_EQ(boxes.errors.size(), 1);
+            ASSERT_EQ(QApplication::focusWidget(), dateBox);
+        }
+        QTest::keyClick(dateBox, Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(dateBox->displayText(), QStringLiteral("2024/_5/_7"));
+        EXPECT_EQ(master(*window).asString(QStringLiteral("BILL_DATE")), QStringLiteral("2024/ 5/ 7"))
+            << "the restored text is stored as it was";
+        EXPECT_EQ(QApplication::focusWidget(), control<QWidget>(*window, "ED_SourceMark"));
+    }
+
+    // While browsing, leaving the box still says to start editing first.
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    settle();
+    boxes.warnings.clear();
+    dateBox->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dateBox, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(boxes.warnings, QStringList({QStringLiteral("請先進入修改狀態..!")}));
+    EXPECT_EQ(QApplication::focusWidget(), dateBox);
+}
+
+TEST_F(RedeemEntry, TheGridKeepsItsColumnWhenItsLinesAreLoadedAgain)
+{
+    execute(QStringLiteral("insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME, NOW_AMT) values ('A2', '土銀', 1e9)"));
+    addNote(21, "A2", 5, 5, QStringLiteral("2001/01/01"));
+    auto window = shownWindow();
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    master(*window).setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+    settle();
+    auto *grid = control<QTableView>(*window, "bsSkinDBGrid1");
+    grid->setFocus();
+    const int tickColumn = cell(*window, 0, QStringLiteral("兌現")).column();
+    grid->setCurrentIndex(cell(*window, 1, QStringLiteral("兌現")));
+
+    const struct {
+        const char *name;
+        std::function<void()> reload;
+        QStringList totalsAfterSpace;
+    } cases[] = {
+        // Space then unticks the second line of the two.
+        {"全部勾選", [&] { QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier); }, {"1", "1200.5", "1200.5"}},
+        {"全部取消勾選", [&] { QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier); },
+         {"1", "300", "9000"}},
+        {"another account", [&] { master(*window).setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A2")); },
+         {"1", "5", "5"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.reload();
+        settle();
+        EXPECT_EQ(grid->currentIndex().column(), tickColumn);
+        QTest::keyClick(grid, Qt::Key_Space);
+        settle();
+        EXPECT_EQ(totals(*window), c.totalsAfterSpace) << "Space still ticks";
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QItemSelectionModel>
 
+#include <memory>
+
 namespace redeem::ui {
 
 using data::DataSource;
@@ -155,12 +157,24 @@ bool RecordSetModel::setCurrentRow(int row)
 
 void RecordSetModel::followCursor(QItemSelectionModel *selection)
 {
-    connect(this, &RecordSetModel::currentRowChanged, selection, [this, selection](int row) {
-        const int column = qMax(selection->currentIndex().column(), 0);
-        if (row < 0)
+    // The view's column outlives every reload of the records, when the
+    // view forgets its current cell: a clerk working down one column stays
+    // in it.
+    auto column = std::make_shared<int>(0);
+    connect(selection, &QItemSelectionModel::currentChanged, this, [column](const QModelIndex &current) {
+        if (current.isValid())
+            *column = current.column();
+    });
+    connect(this, &RecordSetModel::currentRowChanged, selection, [this, selection, column](int row) {
+        if (row < 0) {
             selection->clearCurrentIndex();
-        else if (selection->currentIndex().row() != row)
-            selection->setCurrentIndex(index(row, column), QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+        const QModelIndex current = selection->currentIndex();
+        if (current.isValid() && current.row() == row)
+            return;
+        const int kept = qBound(0, current.isValid() ? current.column() : *column, qMax(columnCount() - 1, 0));
+        selection->setCurrentIndex(index(row, kept), QItemSelectionModel::ClearAndSelect);
     });
     connect(selection, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         if (current.isValid())
