@@ -92,20 +92,17 @@ TEST_F(RedeemSearch, AMenuButtonOverSearchOffersTheTwoSearches)
     for (const QAction *item : button->menu()->actions())
         items << item->text();
     EXPECT_EQ(items, QStringList({"主檔查詢", "子檔查詢"}));
-    // The keyboard reaches it with Tab after the window's last button and
-    // opens the menu with Space.
+    // The button takes no focus: the keyboard opens its menu with Alt+Q
+    // from anywhere in the window.
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    auto *lastButton = control<QToolButton>(*window, "SpeedButton13");
-    lastButton->setFocus();
-    QTest::keyClick(lastButton, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), button);
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
     bool menuOpened = false;
     QTimer::singleShot(0, window.get(), [menu = button->menu(), &menuOpened] {
         menuOpened = QApplication::activePopupWidget() == menu;
         menu->close();
     });
-    QTest::keyClick(button, Qt::Key_Space);
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::AltModifier);
     QCoreApplication::processEvents();
     EXPECT_TRUE(menuOpened);
     // The lower part of 查詢F1 stays uncovered.
