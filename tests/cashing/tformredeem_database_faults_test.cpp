@@ -12,6 +12,7 @@
 #include "support/bounded_process.h"
 #include "support/firebird_fixture.h"
 #include "support/host_files.h"
+#include "support/own_server.h"
 #include "support/qt_printers.h"
 #include "support/recording_message_boxes.h"
 #include "window_controls.h"
@@ -29,61 +30,7 @@ namespace {
 const QString lostAdvice = QStringLiteral("close this window and open it again");
 const QString saveFailed = QStringLiteral("交易失敗..!");
 
-// A Firebird server of this test's own, which the test may stop and start
-// again without disturbing the tests that share the script's server.
-class OwnServer {
-  public:
-    OwnServer() { start(); }
-    ~OwnServer()
-    {
-        try {
-            stop();
-        } catch (const Error &error) {
-            ADD_FAILURE() << error.message().toStdString();
-        }
-    }
-    OwnServer(const OwnServer &) = delete;
-    OwnServer &operator=(const OwnServer &) = delete;
-
-    void start()
-    {
-        run(QStringLiteral("start"));
-        QFile env(directory_.filePath(QStringLiteral("env")));
-        if (!env.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("the server wrote no environment file"));
-        for (const QByteArray &line : env.readAll().split('\n')) {
-            const QList<QByteArray> assignment = line.mid(line.indexOf(' ') + 1).split('=');
-            const QString value = QString::fromUtf8(assignment.value(1));
-            if (assignment.value(0) == "REDEEM_TEST_SERVER_HOST")
-                server_.host = value;
-            else if (assignment.value(0) == "REDEEM_TEST_SERVER_PORT")
-                server_.port = value.toInt();
-            else if (assignment.value(0) == "REDEEM_TEST_SERVER_DIR")
-                server_.directory = value;
-            else if (assignment.value(0) == "REDEEM_TEST_SERVER_PASSWORD")
-                server_.password = value;
-        }
-    }
-
-    void stop() { run(QStringLiteral("stop")); }
-
-    // A start may choose another port: ask again after each.
-    sql::ConnectionParams params(const QString &fileName) const { return server_.params(fileName); }
-
-  private:
-    void run(const QString &command)
-    {
-        QProcess script;
-        script.start(QStringLiteral(REDEEM_SOURCE_DIR "/scripts/firebird-test-server.sh"),
-                     {command, directory_.path()});
-        const test::ProcessOutcome outcome = test::finishBounded(script, 60000);
-        if (!outcome.finished || outcome.exitCode != 0)
-            throw Error(QStringLiteral("firebird-test-server.sh %1: %2").arg(command, outcome.errors));
-    }
-
-    QTemporaryDir directory_;
-    testsupport::TestServer server_;
-};
+using test::OwnServer;
 
 class DatabaseFaults : public testsupport::PrivateServerTest {
   protected:

@@ -1,0 +1,97 @@
+#pragma once
+// A TCP relay on 127.0.0.1 that a test puts between the module and a Firebird
+// server to break the connection the way a network does: at a moment the test
+// chooses, without the server shutting down cleanly. It keeps accepting new
+// connections after a cut, so that a window opened afterwards reaches the
+// server again, or refuses them while the test plays a server that does not
+// answer.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace redeem::test {
+
+class TcpRelay {
+  public:
+    // How a cut armed at a commit treats the commit.
+    enum class AtCommit {
+        // The commit never reaches the server: the transaction is rolled back
+        // once the server sees its client gone.
+        Withheld,
+        // The commit reaches the server, which commits and answers; the
+        // answer is dropped, so the client cannot know.
+        AnswerDropped,
+    };
+
+    // Listens on a free port of 127.0.0.1 and relays each connection to
+    // `targetPort` of 127.0.0.1.
+    explicit TcpRelay(int targetPort);
+    ~TcpRelay();
+    TcpRelay(const TcpRelay &) = delete;
+    TcpRelay &operator=(const TcpRelay &) = delete;
+
+    int port() const { return port_; }
+    // Where connections accepted from now on are relayed to.
+    void setTargetPort(int targetPort);
+
+    // Cuts every open connection once clients have sent `bytes` more bytes
+    // (all connections together) after this call. `beforeCut` runs on the
+    // relay's thread just before, while nothing is relayed.
+    void cutAfterClientBytes(std::int64_t bytes, std::function<void()> beforeCut = {});
+    // Cuts every open connection at the first commit a client sends once
+    // clients have sent `bytes` more bytes after this call. Recognising the
+    // commit needs a wire that is not encrypted.
+    void cutAtCommit(std::int64_t bytes, AtCommit how, std::function<void()> beforeCut = {});
+    // Whether the armed cut has happened, waiting at most `milliseconds`.
+    bool waitForCut(int milliseconds);
+
+    // While refusing, a new connection is closed as soon as it is accepted,
+    // as a server host that does not answer.
+    void setRefusing(bool refusing);
+
+    // Bytes clients have sent through the relay since it started.
+    std::int64_t clientBytes() const;
+
+  private:
+    struct Pair {
+        int client;
+        int server;
+    };
+    struct Armed {
+        std::int64_t atBytes = -1; // clientBytes_ from which the cut fires; -1: none armed
+        bool atCommit = false;
+        AtCommit how = AtCommit::Withheld;
+        std::function<void()> beforeCut;
+    };
+
+    void arm(std::int64_t bytes, bool atCommit, AtCommit how, std::function<void()> beforeCut);
+    void run();
+    void accept();
+    // Relays what `from` has to say; false when the pair is done.
+    bool relay(Pair &pair, bool fromClient);
+    void cutAll();
+    void wake();
+
+    int listener_ = -1;
+    int port_ = 0;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    std::vector<Pair> pairs_; // the relay thread's own
+
+    mutable std::mutex mutex_;
+    std::condition_variable cutDone_;
+    int targetPort_;
+    bool refusing_ = false;
+    bool stopping_ = false;
+    bool cut_ = false;
+    std::int64_t clientBytes_ = 0;
+    Armed armed_;
+
+    std::thread thread_;
+};
+
+} // namespace redeem::test
