@@ -27,8 +27,12 @@ RecordTable readSavedRecordSet(const QString &path)
 void writeSavedRecordSet(const QString &path, const RecordTable &table)
 {
     const QByteArray bytes = big5::encode(QString::fromUtf8(recordTableToJson(table, path)), path);
+    // Unbuffered, so that a disk without room fails the write itself: a
+    // buffered write that fails only as the file is committed was measured
+    // to replace the old file with the part that fitted.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.commit())
         throw Error(QStringLiteral("%1: the file cannot be written (%2)").arg(path, file.errorString()));
 }
 
