@@ -17,6 +17,7 @@
 #include "support/firebird_fixture.h"
 #include "support/qt_printers.h"
 #include "support/recording_message_boxes.h"
+#include "server_clerks_fixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -29,47 +30,8 @@
 namespace redeem::cashing {
 namespace {
 
-constexpr int processBound = 120000;
-
-class ClerksAtOnce : public testsupport::PrivateServerTest {
+class ClerksAtOnce : public ServerClerksTest {
   protected:
-    void SetUp() override
-    {
-        PrivateServerTest::SetUp();
-        if (IsSkipped() || HasFailure())
-            return;
-        database = std::make_unique<testsupport::ThrowawayDatabase>(server());
-        schema::createModuleTables(database->params(), schema::Contents::TablesOnly);
-        connection = std::make_unique<sql::Connection>(database->params());
-        connection->execute(QStringLiteral("insert into BANK_ACCOUNT (ACNT_ID, NOW_AMT) values ('A1', 1e9)"));
-    }
-
-    // A clerk process given `arguments` after the database, attached and
-    // waiting for go().
-    std::unique_ptr<QProcess> startClerk(const QStringList &arguments)
-    {
-        auto clerk = std::make_unique<QProcess>();
-        clerk->start(QCoreApplication::applicationDirPath() + QStringLiteral("/clerk"),
-                     QStringList{database->params().database} + arguments);
-        const QDeadlineTimer deadline(processBound);
-        while (!clerk->canReadLine() && !deadline.hasExpired() && clerk->state() != QProcess::NotRunning)
-            clerk->waitForReadyRead(100);
-        EXPECT_EQ(clerk->readLine().trimmed(), QByteArray("ready"))
-            << clerk->readAllStandardError().toStdString();
-        return clerk;
-    }
-
-    static void go(const std::unique_ptr<QProcess> &clerk) { clerk->closeWriteChannel(); }
-
-    // The numbers a clerk saved, after it ended without a problem.
-    static QStringList finish(const std::unique_ptr<QProcess> &clerk)
-    {
-        const test::ProcessOutcome outcome = test::finishBounded(*clerk, processBound);
-        EXPECT_TRUE(outcome.finished);
-        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
-        return outcome.output.split(u'\n', Qt::SkipEmptyParts);
-    }
-
     // Waits until `statements` statements of other attachments naming
     // `table` are running at once (here: waiting for a lock this test holds).
     void waitForStatementOn(const QString &table, int statements = 1)
@@ -105,8 +67,6 @@ class ClerksAtOnce : public testsupport::PrivateServerTest {
         return found;
     }
 
-    std::unique_ptr<testsupport::ThrowawayDatabase> database;
-    std::unique_ptr<sql::Connection> connection;
 };
 
 TEST_F(ClerksAtOnce, SavingDocumentsOfOneDateGivesEveryOneItsOwnNumber)

@@ -17,6 +17,7 @@
 #include "support/qt_printers.h"
 #include "support/recording_message_boxes.h"
 #include "support/tcp_relay.h"
+#include "server_window_fixture.h"
 #include "window_controls.h"
 
 #include <QTemporaryDir>
@@ -44,15 +45,8 @@ constexpr int cutBoundMilliseconds = 30000;
 // the save, which together send far fewer bytes than this.
 constexpr std::int64_t linesUnderWay = 64 * 1024;
 
-class ConnectionCut : public testsupport::PrivateServerTest {
+class ConnectionCut : public ServerWindowTest {
   protected:
-    void SetUp() override
-    {
-        PrivateServerTest::SetUp();
-        ASSERT_TRUE(hostRoot.isValid());
-        test::writeWindowFiles(hostDirectory);
-    }
-
     // The module's tables with account A1 and its open notes 1 to
     // noteCount, and account A2 with note 9001.
     static void fill(const sql::ConnectionParams &params)
@@ -71,16 +65,6 @@ class ConnectionCut : public testsupport::PrivateServerTest {
                                .arg(noteCount));
         connection.execute(QStringLiteral("insert into CHKPAY (ID, ACNT_ID, EXPDATE, ADVDATE, AMOUNT, RATE, CURRAMT, "
                                           "CHK_TYPE) values (9001, 'A2', '2001/01/01', '2001/01/01', 5, 1, 5, '0')"));
-    }
-
-    std::unique_ptr<TFormRedeem> openWindow(const sql::ConnectionParams &params)
-    {
-        auto window = std::make_unique<TFormRedeem>(
-            RedeemEnvironment{hostDirectory, [params] { return params; }, boxes, signIn});
-        window->runFormCreate();
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return window;
     }
 
     // A new document of today on `account` with every note ticked.
@@ -135,11 +119,6 @@ class ConnectionCut : public testsupport::PrivateServerTest {
         relayed.port = relay.port();
         return relayed.params(direct.database.section(u'/', -1));
     }
-
-    QTemporaryDir hostRoot;
-    const QString hostDirectory = hostRoot.path() + u'/';
-    test::RecordingMessageBoxes boxes;
-    hostfiles::SignInValues signIn;
 };
 
 TEST_F(ConnectionCut, WhileTheLinesOfANewDocumentAreWrittenNothingIsStoredAndTheEntriesStay)

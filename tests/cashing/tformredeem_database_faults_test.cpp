@@ -15,6 +15,7 @@
 #include "support/own_server.h"
 #include "support/qt_printers.h"
 #include "support/recording_message_boxes.h"
+#include "server_window_fixture.h"
 #include "window_controls.h"
 
 #include <QFile>
@@ -32,25 +33,8 @@ const QString saveFailed = QStringLiteral("交易失敗..!");
 
 using test::OwnServer;
 
-class DatabaseFaults : public testsupport::PrivateServerTest {
+class DatabaseFaults : public ServerWindowTest {
   protected:
-    void SetUp() override
-    {
-        PrivateServerTest::SetUp();
-        ASSERT_TRUE(hostRoot.isValid());
-        test::writeWindowFiles(hostDirectory);
-    }
-
-    std::unique_ptr<TFormRedeem> openWindow(const sql::ConnectionParams &params)
-    {
-        auto window = std::make_unique<TFormRedeem>(
-            RedeemEnvironment{hostDirectory, [params] { return params; }, boxes, signIn});
-        window->runFormCreate();
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return window;
-    }
-
     static void storeDocument(const sql::ConnectionParams &params, const QString &note)
     {
         sql::Connection connection(params);
@@ -74,11 +58,6 @@ class DatabaseFaults : public testsupport::PrivateServerTest {
             .value(0)
             .toString();
     }
-
-    QTemporaryDir hostRoot;
-    const QString hostDirectory = hostRoot.path() + u'/';
-    test::RecordingMessageBoxes boxes;
-    hostfiles::SignInValues signIn;
 };
 
 TEST_F(DatabaseFaults, AServerThatStopsIsToldAtTheNextCommandAndTheWindowSurvivesUntilReopened)

@@ -13,6 +13,7 @@
 #include "support/firebird_fixture.h"
 #include "support/qt_printers.h"
 #include "support/recording_message_boxes.h"
+#include "server_clerks_fixture.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -24,23 +25,19 @@ namespace {
 
 const QString number = QStringLiteral("202612010001");
 
-class TwoClerksOneDocument : public testsupport::PrivateServerTest {
+class TwoClerksOneDocument : public ServerClerksTest {
   protected:
     void SetUp() override
     {
-        PrivateServerTest::SetUp();
+        ServerClerksTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        database = std::make_unique<testsupport::ThrowawayDatabase>(server());
-        schema::createModuleTables(database->params(), schema::Contents::TablesOnly);
-        other = std::make_unique<sql::Connection>(database->params());
-        other->execute(QStringLiteral("insert into BANK_ACCOUNT (ACNT_ID, NOW_AMT) values ('A1', 1e9)"));
         for (const char *stored : {"202612010001", "202612010002"}) {
-            other->execute(QStringLiteral("insert into REDEEM_MASTER (MASTERBILLID, BILL_DATE, ACNT_ID, NOTE) "
+            connection->execute(QStringLiteral("insert into REDEEM_MASTER (MASTERBILLID, BILL_DATE, ACNT_ID, NOTE) "
                                           "values (:n, '2026/12/01', 'A1', 'first')"),
                            {{"n", QString::fromLatin1(stored)}});
             for (const char *note : {"1", "2"})
-                other->execute(QStringLiteral("insert into REDEEM_SUB (MASTERBILLID, CHK_ID, CHECKED, EXPDATE, "
+                connection->execute(QStringLiteral("insert into REDEEM_SUB (MASTERBILLID, CHK_ID, CHECKED, EXPDATE, "
                                               "ADVDATE, AMOUNT, RATE, CURRAMT) values (:n, :c, 'T', "
                                               "'2026/12/01', '2026/12/01', 10, 1, 10)"),
                                {{"n", QString::fromLatin1(stored)}, {"c", QString::fromLatin1(note)}});
@@ -56,23 +53,19 @@ class TwoClerksOneDocument : public testsupport::PrivateServerTest {
 
     // The other clerk's process replaces the lines of the document with the
     // notes FIRST_NOTE onwards.
-    void otherClerkResaves(int firstNote, int lines) const
+    void otherClerkResaves(int firstNote, int lines)
     {
-        QProcess clerk;
-        clerk.start(QCoreApplication::applicationDirPath() + QStringLiteral("/clerk"),
-                    {database->params().database, QStringLiteral("resave"), number, QString::number(firstNote),
-                     QString::number(lines)});
-        clerk.closeWriteChannel();
-        const test::ProcessOutcome outcome = test::finishBounded(clerk, 120000);
-        ASSERT_TRUE(outcome.finished);
-        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        const std::unique_ptr<QProcess> clerk = startClerk(
+            {QStringLiteral("resave"), number, QString::number(firstNote), QString::number(lines)});
+        go(clerk);
+        EXPECT_EQ(finish(clerk), QStringList{number});
     }
 
     QStringList stored() const
     {
         QStringList found;
         for (const QList<QVariant> &row :
-             other
+             connection
                  ->query(QStringLiteral("select M.NOTE || ':' || S.CHK_ID from REDEEM_MASTER M join REDEEM_SUB S "
                                         "on S.MASTERBILLID = M.MASTERBILLID where M.MASTERBILLID = :n "
                                         "order by S.CHK_ID"),
@@ -92,8 +85,7 @@ class TwoClerksOneDocument : public testsupport::PrivateServerTest {
         master.post();
     }
 
-    std::unique_ptr<testsupport::ThrowawayDatabase> database;
-    std::unique_ptr<sql::Connection> other, connection1, connection2;
+    std::unique_ptr<sql::Connection> connection1, connection2;
     test::RecordingMessageBoxes boxes;
     std::unique_ptr<DocumentRecordSets> sets;
     std::unique_ptr<DocumentNumbering> numbering;
@@ -122,8 +114,8 @@ TEST_F(TwoClerksOneDocument, ASaveOverAnotherClerksSaveAsksAndNoKeepsBoth)
 
 TEST_F(TwoClerksOneDocument, ADocumentAnotherClerkDeletedIsAskedAboutBeforeItIsStoredAgain)
 {
-    other->execute(QStringLiteral("delete from REDEEM_SUB where MASTERBILLID = :n"), {{"n", number}});
-    other->execute(QStringLiteral("delete from REDEEM_MASTER where MASTERBILLID = :n"), {{"n", number}});
+    connection->execute(QStringLiteral("delete from REDEEM_SUB where MASTERBILLID = :n"), {{"n", number}});
+    connection->execute(QStringLiteral("delete from REDEEM_MASTER where MASTERBILLID = :n"), {{"n", number}});
 
     boxes.answers = {ui::ResultNo};
     EXPECT_THROW(saveRemark(QStringLiteral("mine")), SilentAbort);
