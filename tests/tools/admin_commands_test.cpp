@@ -1,4 +1,4 @@
-#include "admin/admin_commands.h"
+#include "admin_command_test.h"
 #include "platform/data/saved_record_set_file.h"
 #include "platform/text/big5.h"
 
@@ -13,18 +13,9 @@ using data::RecordTable;
 namespace {
 
 // A host directory to work in, and the output of the last command.
-class AdminCommand : public ::testing::Test {
+class AdminCommand : public test::AdminCommandTest {
   protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    int run(const QStringList &arguments)
-    {
-        out.clear();
-        err.clear();
-        QTextStream outStream(&out);
-        QTextStream errStream(&err);
-        return admin::runAdminCommand(arguments, outStream, errStream);
-    }
 
     QString file(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 
@@ -56,8 +47,6 @@ class AdminCommand : public ::testing::Test {
     }
 
     QTemporaryDir dir;
-    QString out;
-    QString err;
 };
 
 struct Step {

@@ -1,4 +1,4 @@
-#include "admin/admin_commands.h"
+#include "admin_command_test.h"
 #include "cashing/database_needs.h"
 #include "platform/data/field_value.h"
 #include "platform/sql/connection.h"
@@ -96,21 +96,12 @@ QStringList ownedIndexesOf(const sql::ConnectionParams &params)
 
 // A database shaped as the suite's own, with its sample rows, and the
 // output of the last redeem-admin command run on it.
-class DatabaseCommand : public ::testing::Test {
+class DatabaseCommand : public test::AdminCommandTest {
   protected:
     void SetUp() override
     {
         testsupport::createSuiteTables(db.params());
         testsupport::fillSuiteSample(db.params());
-    }
-
-    int run(const QStringList &arguments)
-    {
-        out.clear();
-        err.clear();
-        QTextStream outStream(&out);
-        QTextStream errStream(&err);
-        return admin::runAdminCommand(arguments, outStream, errStream);
     }
 
     QStringList outLines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
@@ -122,8 +113,6 @@ class DatabaseCommand : public ::testing::Test {
     QString database() const { return db.params().database; }
 
     testsupport::ThrowawayDatabase db;
-    QString out;
-    QString err;
 };
 
 const QStringList bothOwnedIndexes{
@@ -258,7 +247,9 @@ TEST_F(DatabaseCommand, DryRunPrintsTheUpgradesStatementsAndChangesNothing)
 }
 
 // The module's own schema already holds what the module owns.
-TEST(DatabaseCommandOnModuleSchema, ChecksCleanAndHasNothingToUpgrade)
+class DatabaseCommandOnModuleSchema : public test::AdminCommandTest {};
+
+TEST_F(DatabaseCommandOnModuleSchema, ChecksCleanAndHasNothingToUpgrade)
 {
     for (const schema::Contents contents : {schema::Contents::TablesOnly, schema::Contents::WithDemoData}) {
         SCOPED_TRACE(int(contents));
@@ -270,13 +261,7 @@ TEST(DatabaseCommandOnModuleSchema, ChecksCleanAndHasNothingToUpgrade)
               QStringList{"upgrade-database", database},
               QStringList{"upgrade-database", database, "--dry-run"}}) {
             SCOPED_TRACE(arguments.join(u' ').toStdString());
-            QString out;
-            QString err;
-            QTextStream outStream(&out);
-            QTextStream errStream(&err);
-            ASSERT_EQ(admin::runAdminCommand(arguments, outStream, errStream), 0)
-                << out.toStdString() << err.toStdString();
-            outStream.flush();
+            ASSERT_EQ(run(arguments), 0) << out.toStdString() << err.toStdString();
             if (arguments.first() == u"upgrade-database")
                 EXPECT_TRUE(out.startsWith(QStringLiteral("nothing to do: "))) << out.toStdString();
             else if (arguments.contains(QStringLiteral("--json")))
@@ -423,14 +408,11 @@ TEST_F(DatabaseCommand, AWrongCommandLineIsExitCodeTwoAndTouchesNothing)
     EXPECT_TRUE(ownedIndexes().isEmpty());
 }
 
-TEST(DatabaseCommandUsage, NamesBothCommandsAndWarnsThatIndexingNeedsTheTablesFree)
+class DatabaseCommandUsage : public test::AdminCommandTest {};
+
+TEST_F(DatabaseCommandUsage, NamesBothCommandsAndWarnsThatIndexingNeedsTheTablesFree)
 {
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    ASSERT_EQ(admin::runAdminCommand({"help"}, outStream, errStream), 0);
-    outStream.flush();
+    ASSERT_EQ(run({"help"}), 0);
     for (const char *text : {"check-database DATABASE [--user NAME] [--json]",
                              "upgrade-database DATABASE [--user NAME] [--dry-run]", "no clerk is working"})
         EXPECT_TRUE(out.contains(QString::fromLatin1(text))) << text;
