@@ -1,6 +1,9 @@
 #include "platform/ui/data_lookup_combo.h"
 
 #include "platform/data/field_value.h"
+#include "platform/ui/accessible_lookup_combo.h"
+
+#include <QAccessible>
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,6 +18,8 @@ DataLookupCombo::DataLookupCombo(data::DataSource *source, const QString &fieldN
     : QComboBox(parent), link_(source, fieldName), lookupModel_(new RecordSetModel(lookup, this)),
       list_(new QTableView), keyField_(keyField)
 {
+    // Installing the same factory again changes nothing.
+    QAccessible::installFactory(accessibleLookupCombo);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     // Typing a code never drops the list down or completes the code.

@@ -4,6 +4,7 @@
 #include "platform/data/record_set_error.h"
 #include "platform/ui/data_lookup_combo.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -248,6 +249,38 @@ TEST_F(LookupComboTest, ASetThatMayNotChangeIgnoresPicks)
     EXPECT_EQ(header->asString("DEP_NO"), "D02");
     EXPECT_EQ(combo->currentText(), "D02");
     EXPECT_TRUE(failures.isEmpty());
+}
+
+// Assistive tools read the combo by its caption and its code as the value,
+// find the list among its children while it is dropped down, and drop it
+// down through the press action.
+TEST_F(LookupComboTest, AssistiveToolsReadTheCaptionAndTheCodeAndOpenTheList)
+{
+    combo->setAccessibleName(QStringLiteral("會計部門"));
+    combo->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(combo.get()));
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(combo.get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::ComboBox);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("會計部門"));
+    EXPECT_EQ(read->text(QAccessible::Value), QStringLiteral("D02"));
+    const auto listAmongChildren = [read, this] {
+        for (int index = 0; index < read->childCount(); ++index)
+            if (read->child(index) && read->child(index)->object() == list())
+                return read->indexOfChild(read->child(index)) == index;
+        return false;
+    };
+    EXPECT_FALSE(listAmongChildren());
+    EXPECT_TRUE(read->state().collapsed);
+
+    QAccessibleActionInterface *actions = read->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list()->window()->isVisible());
+    EXPECT_TRUE(listAmongChildren());
+    EXPECT_TRUE(read->state().expanded);
+    combo->hidePopup();
 }
 
 } // namespace
