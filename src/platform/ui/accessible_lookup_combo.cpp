@@ -1,27 +1,19 @@
 #include "platform/ui/accessible_lookup_combo.h"
 
+#include "platform/ui/accessible_popup_owner.h"
 #include "platform/ui/data_lookup_combo.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
-#include <QAccessibleWidget>
-#include <QLineEdit>
 
 namespace redeem::ui {
 namespace {
 
-class AccessibleLookupCombo : public QAccessibleWidget {
+class AccessibleLookupCombo : public AccessiblePopupOwner {
   public:
-    explicit AccessibleLookupCombo(DataLookupCombo *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    explicit AccessibleLookupCombo(DataLookupCombo *combo) : AccessiblePopupOwner(combo, QAccessible::ComboBox) {}
 
     DataLookupCombo *combo() const { return static_cast<DataLookupCombo *>(widget()); }
-
-    // The list's window, while the list is dropped down.
-    QAbstractItemView *openList() const
-    {
-        QAbstractItemView *list = combo()->view();
-        return list && list->window()->isVisible() ? list : nullptr;
-    }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -31,46 +23,26 @@ class AccessibleLookupCombo : public QAccessibleWidget {
             return combo()->accessibleName();
         if (kind == QAccessible::Name)
             return combo()->currentText();
-        return QAccessibleWidget::text(kind);
-    }
-
-    int childCount() const override { return QAccessibleWidget::childCount() + (openList() ? 1 : 0); }
-
-    QAccessibleInterface *child(int index) const override
-    {
-        const int own = QAccessibleWidget::childCount();
-        if (index < own)
-            return QAccessibleWidget::child(index);
-        QAbstractItemView *list = openList();
-        return list && index == own ? QAccessible::queryAccessibleInterface(list) : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        QAbstractItemView *list = openList();
-        if (list && child && child->object() == list)
-            return QAccessibleWidget::childCount();
-        return QAccessibleWidget::indexOfChild(child);
+        return AccessiblePopupOwner::text(kind);
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = AccessiblePopupOwner::state();
         state.editable = true;
-        state.hasPopup = true;
-        state.expanded = openList() != nullptr;
-        state.collapsed = !state.expanded;
         return state;
     }
 
-    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
-
-    void doAction(const QString &actionName) override
+  protected:
+    // The list, while it is dropped down.
+    QWidget *openPopup() const override
     {
-        if (actionName != showMenuAction() && actionName != pressAction())
-            return QAccessibleWidget::doAction(actionName);
-        // The list runs a loop of its own; the tool that asked gets its
-        // answer first.
+        QAbstractItemView *list = combo()->view();
+        return list && list->window()->isVisible() ? list : nullptr;
+    }
+
+    void queuePopup() override
+    {
         QMetaObject::invokeMethod(combo(), &DataLookupCombo::showPopup, Qt::QueuedConnection);
     }
 };

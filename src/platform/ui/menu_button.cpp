@@ -1,7 +1,8 @@
 #include "platform/ui/menu_button.h"
 
+#include "platform/ui/accessible_popup_owner.h"
+
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QMenu>
 
@@ -10,57 +11,29 @@ namespace {
 
 // The button as assistive tools see it: a menu button whose one child,
 // while the menu is open, is that menu with its items.
-class AccessibleMenuButton : public QAccessibleWidget {
+class AccessibleMenuButton : public AccessiblePopupOwner {
   public:
-    explicit AccessibleMenuButton(MenuButton *button) : QAccessibleWidget(button, QAccessible::ButtonMenu) {}
+    explicit AccessibleMenuButton(MenuButton *button) : AccessiblePopupOwner(button, QAccessible::ButtonMenu) {}
 
     MenuButton *button() const { return static_cast<MenuButton *>(widget()); }
 
-    QMenu *openMenu() const
+    QStringList keyBindingsForAction(const QString &actionName) const override
+    {
+        if (!opensPopup(actionName) || button()->menuShortcut().isEmpty())
+            return AccessiblePopupOwner::keyBindingsForAction(actionName);
+        return {button()->menuShortcut().toString(QKeySequence::NativeText)};
+    }
+
+  protected:
+    QWidget *openPopup() const override
     {
         QMenu *menu = button()->menu();
         return menu && menu->isVisible() ? menu : nullptr;
     }
 
-    int childCount() const override { return openMenu() ? 1 : 0; }
-
-    QAccessibleInterface *child(int index) const override
+    void queuePopup() override
     {
-        QMenu *menu = openMenu();
-        return menu && index == 0 ? QAccessible::queryAccessibleInterface(menu) : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        QMenu *menu = openMenu();
-        return menu && child && child->object() == menu ? 0 : -1;
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.hasPopup = true;
-        state.expanded = openMenu() != nullptr;
-        state.collapsed = !state.expanded;
-        return state;
-    }
-
-    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
-
-    void doAction(const QString &actionName) override
-    {
-        if (actionName != showMenuAction() && actionName != pressAction())
-            return QAccessibleWidget::doAction(actionName);
-        // The menu runs a loop of its own; the tool that asked gets its
-        // answer first.
         QMetaObject::invokeMethod(button(), &QToolButton::showMenu, Qt::QueuedConnection);
-    }
-
-    QStringList keyBindingsForAction(const QString &actionName) const override
-    {
-        if ((actionName != showMenuAction() && actionName != pressAction()) || button()->menuShortcut().isEmpty())
-            return QAccessibleWidget::keyBindingsForAction(actionName);
-        return {button()->menuShortcut().toString(QKeySequence::NativeText)};
     }
 };
 
