@@ -10,6 +10,7 @@ REDEEM_PACKAGES=(
   googletest libgtest-dev libgmock-dev
   xvfb xauth x11-apps fonts-arphic-uming fonts-liberation2
   ccache
+  libaqbanking-dev
 )
 
 # The one build folder of the demo and the test commands, configured alike:

@@ -119,7 +119,10 @@ DocumentEntry::DocumentEntry(DocumentRecordSets &sets, sql::Connection &connecti
     sets_.CDS_RedeemSub().handlers().afterPost = [this](RecordSet &) { CDS_RedeemSubAfterPost(); };
     // Marks belong to the candidates of one selection; lines loaded for
     // another header carry none.
-    sets_.CDS_RedeemSub().handlers().afterOpen = [this](RecordSet &) { cashedIn_.clear(); };
+    sets_.CDS_RedeemSub().handlers().afterOpen = [this](RecordSet &) {
+        cashedIn_.clear();
+        candidatesListed_ = false;
+    };
 }
 
 void DocumentEntry::CDS_RedeemMasterNewRecord()
@@ -148,6 +151,7 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
     RecordSet &lines = sets_.CDS_RedeemSub();
     lines.removeAll();
     cashedIn_.clear();
+    candidatesListed_ = false;
 
     const QString billDate = master.asString(field("BILL_DATE"));
     const std::optional<QDate> cashingDate = text::readDate(billDate);
@@ -199,6 +203,7 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
         throw;
     }
     finish();
+    candidatesListed_ = true;
     lines.first();
 }
 
@@ -226,8 +231,46 @@ void DocumentEntry::setAllTicks(bool ticked)
         return;
     const int checked = lines.fieldIndex(field("CHECKED"));
     const int chkId = lines.fieldIndex(field("CHK_ID"));
-    const int current = lines.recordNumber();
     const QString target = ticked ? QStringLiteral("T") : QStringLiteral("F");
+    QList<int> rows;
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        // A cheque another document holds is ticked only by hand.
+        if (ticked && cashedIn_.contains(data::heldText(lines.valueAt(row, chkId))))
+            continue;
+        if (data::heldText(lines.valueAt(row, checked)) != target)
+            rows.append(row);
+    }
+    setTicks(rows, target);
+}
+
+StatementMatch DocumentEntry::tickFromStatement(const statements::Statement &statement)
+{
+    const RecordSet &lines = sets_.CDS_RedeemSub();
+    QList<CandidateLine> candidates;
+    if (lines.isOpen()) {
+        const int checked = lines.fieldIndex(field("CHECKED"));
+        const int chkId = lines.fieldIndex(field("CHK_ID"));
+        const int amount = lines.fieldIndex(field("AMOUNT"));
+        for (int row = 0; row < lines.recordCount(); ++row)
+            candidates.append({data::heldText(lines.valueAt(row, chkId)),
+                               data::heldFloat(lines.valueAt(row, amount)).value,
+                               data::heldText(lines.valueAt(row, checked)) == QStringLiteral("T")});
+    }
+    const QString billDate = sets_.CDS_RedeemMaster().asString(field("BILL_DATE"));
+    const std::optional<QDate> cashingDate = text::readDate(billDate);
+    if (!cashingDate)
+        throw Error(QStringLiteral("'%1' is not a valid date").arg(billDate));
+    StatementMatch match = matchStatement(statement, candidates, text::formatDate(*cashingDate, "YYYY/MM/DD"),
+                                          [this](const QString &chkId) { return cashedIn(chkId); });
+    if (!match.linesToTick.isEmpty())
+        setTicks(match.linesToTick, QStringLiteral("T"));
+    return match;
+}
+
+void DocumentEntry::setTicks(const QList<int> &rows, const QString &target)
+{
+    RecordSet &lines = sets_.CDS_RedeemSub();
+    const int current = lines.recordNumber();
     lines.suspendDisplay();
     batching_ = true;
     auto finish = [&] {
@@ -239,12 +282,7 @@ void DocumentEntry::setAllTicks(bool ticked)
         RecalcTotals();
     };
     try {
-        for (int row = 0; row < lines.recordCount(); ++row) {
-            // A cheque another document holds is ticked only by hand.
-            if (ticked && cashedIn_.contains(data::heldText(lines.valueAt(row, chkId))))
-                continue;
-            if (data::heldText(lines.valueAt(row, checked)) == target)
-                continue;
+        for (const int row : rows) {
             lines.setRecordNumber(row + 1);
             lines.edit();
             lines.setValue(field("CHECKED"), target);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cashing/statement_matching.h"
 #include "platform/os/local_clock.h"
 
 #include <QDateTime>
@@ -46,6 +47,14 @@ class DocumentEntry {
     // state, as for one tick. Ticking all passes over cheques that another
     // stored document holds.
     void setAllTicks(bool ticked);
+    // Ticks the candidates that the statement's cheque payments pay, by the
+    // rule of ticking all: the totals are worked out once and the header
+    // enters edit state, and a cheque another stored document holds is
+    // passed over. Nothing changes when no line matches.
+    StatementMatch tickFromStatement(const statements::Statement &statement);
+    // Whether the lines are the candidates of an account chosen in this
+    // document, as opposed to a stored document's lines.
+    bool candidatesListed() const { return candidatesListed_; }
     // The stored document that already holds the candidate `chkId` ticked;
     // empty when none does or the lines were not selected as candidates.
     QString cashedIn(const QString &chkId) const;
@@ -63,6 +72,9 @@ class DocumentEntry {
     void CDS_RedeemSubNewRecord();
     void CDS_RedeemMasterACNT_IDValidate();
     void CDS_RedeemSubAfterPost();
+    // Sets CHECKED of the lines at `rows` (0-based) to `target` in one
+    // batch, the totals worked out once at the end.
+    void setTicks(const QList<int> &rows, const QString &target);
 
     DocumentRecordSets &sets_;
     sql::Connection &connection_;
@@ -73,6 +85,7 @@ class DocumentEntry {
     // totals wait for the end, so that n lines cost one walk instead of n.
     bool batching_ = false;
     QHash<QString, QString> cashedIn_;
+    bool candidatesListed_ = false;
 };
 
 } // namespace redeem::cashing

@@ -12,5 +12,7 @@ inline constexpr const char *searchSettingsFile = "Search.ini";
 inline constexpr const char *checkedPictureFile = "Bitmap1.bmp";
 inline constexpr const char *uncheckedPictureFile = "Bitmap2.bmp";
 inline constexpr const char *cellBackgroundFile = "Bitmap3.bmp";
+// The CSV column profile of each account's bank statements.
+inline constexpr const char *statementProfileFile = "Statement.ini";
 
 } // namespace redeem::hostfiles

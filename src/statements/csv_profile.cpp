@@ -1,0 +1,72 @@
+#include "statements/csv_profile.h"
+
+#include "hostfiles/host_file_names.h"
+#include "platform/settings/ini_file.h"
+
+namespace redeem::statements {
+namespace {
+
+const QString chequeKey = QStringLiteral("ChequeColumn");
+const QString amountKey = QStringLiteral("AmountColumn");
+const QString dateKey = QStringLiteral("DateColumn");
+const QString encodingKey = QStringLiteral("Encoding");
+const QString separatorKey = QStringLiteral("Separator");
+const QString headerKey = QStringLiteral("HeaderLines");
+const QString dateFormatKey = QStringLiteral("DateFormat");
+// A tab cannot stand in an ini value as itself.
+const QString tabName = QStringLiteral("TAB");
+
+QString separatorText(QChar separator)
+{
+    return separator == u'\t' ? tabName : QString(separator);
+}
+
+QChar separatorFromText(const QString &text, QChar fallback)
+{
+    if (text.compare(tabName, Qt::CaseInsensitive) == 0)
+        return u'\t';
+    return text.size() == 1 ? text.front() : fallback;
+}
+
+} // namespace
+
+QString encodingName(CsvProfile::Encoding encoding)
+{
+    return encoding == CsvProfile::Encoding::Big5 ? QStringLiteral("Big5") : QStringLiteral("UTF-8");
+}
+
+CsvProfileFile::CsvProfileFile(QString hostDirectory)
+    : path_(std::move(hostDirectory) + QString::fromLatin1(hostfiles::statementProfileFile))
+{
+}
+
+CsvProfile CsvProfileFile::load(const QString &account) const
+{
+    const settings::IniFile file(path_);
+    const CsvProfile defaults;
+    CsvProfile profile;
+    profile.chequeColumn = file.readInteger(account, chequeKey, defaults.chequeColumn);
+    profile.amountColumn = file.readInteger(account, amountKey, defaults.amountColumn);
+    profile.dateColumn = file.readInteger(account, dateKey, defaults.dateColumn);
+    profile.encoding = file.readString(account, encodingKey, encodingName(defaults.encoding)) ==
+                               encodingName(CsvProfile::Encoding::Utf8)
+                           ? CsvProfile::Encoding::Utf8
+                           : CsvProfile::Encoding::Big5;
+    profile.separator = separatorFromText(file.readString(account, separatorKey, QString()), defaults.separator);
+    profile.headerLines = file.readInteger(account, headerKey, defaults.headerLines);
+    profile.dateFormat = file.readString(account, dateFormatKey, defaults.dateFormat);
+    return profile;
+}
+
+void CsvProfileFile::save(const QString &account, const CsvProfile &profile) const
+{
+    settings::IniFile(path_).writeStrings(account, {{chequeKey, QString::number(profile.chequeColumn)},
+                                                    {amountKey, QString::number(profile.amountColumn)},
+                                                    {dateKey, QString::number(profile.dateColumn)},
+                                                    {encodingKey, encodingName(profile.encoding)},
+                                                    {separatorKey, separatorText(profile.separator)},
+                                                    {headerKey, QString::number(profile.headerLines)},
+                                                    {dateFormatKey, profile.dateFormat}});
+}
+
+} // namespace redeem::statements

@@ -1,0 +1,180 @@
+// Bank statements in each format yield their cheque payments; files that
+// are not statements of the chosen format fail naming the file.
+
+#include "statements/statement_errors.h"
+#include "statements/statement_reading.h"
+#include "support/statement_files.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace redeem::statements {
+namespace {
+
+using testsupport::WrittenEntry;
+
+const QList<WrittenEntry> written = {
+    {QStringLiteral("1001"), 120000, QStringLiteral("2026/12/01")},
+    {QString(), -5000, QStringLiteral("2026/12/02")}, // a deposit
+    {QStringLiteral("AB-77"), 9800.5, QStringLiteral("2026/12/03")},
+};
+
+struct Payment {
+    QString chequeNumber;
+    double amount;
+    QString bookingDate;
+    bool operator==(const Payment &) const = default;
+};
+
+QList<Payment> paymentsOf(const Statement &statement)
+{
+    QList<Payment> payments;
+    for (const StatementEntry &entry : statement.chequePayments)
+        payments.append({entry.chequeNumber, entry.amount, entry.bookingDate});
+    return payments;
+}
+
+class StatementReadingTest : public testing::TestWithParam<StatementFormat> {
+  protected:
+    QTemporaryDir dir;
+};
+
+TEST_P(StatementReadingTest, YieldsEachChequePaymentAndCountsTheOtherEntries)
+{
+    const QString path = testsupport::writeStatement(dir.path(), GetParam(), written);
+    const Statement statement = readStatement(path, GetParam(), testsupport::writtenCsvProfile());
+    EXPECT_EQ(paymentsOf(statement), QList<Payment>({{"1001", 120000, "2026/12/01"}, {"AB-77", 9800.5, "2026/12/03"}}));
+    EXPECT_EQ(statement.otherEntries, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFormat, StatementReadingTest,
+                         testing::Values(StatementFormat::Camt053, StatementFormat::Mt940, StatementFormat::Ofx,
+                                         StatementFormat::Csv));
+
+TEST(Camt053Reading, EachChequeOfABatchEntryKeepsItsOwnAmountAndLine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("batch.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>\n"
+               "<Ntry><Amt Ccy=\"TWD\">300</Amt><CdtDbtInd>DBIT</CdtDbtInd><BookgDt><DtTm>2026-12-05T10:00:00"
+               "</DtTm></BookgDt><NtryDtls>\n"
+               "<TxDtls><Refs><ChqNb>7</ChqNb></Refs><AmtDtls><TxAmt><Amt Ccy=\"TWD\">100</Amt></TxAmt></AmtDtls>"
+               "</TxDtls>\n"
+               "<TxDtls><Refs><ChqNb>8</ChqNb></Refs><AmtDtls><TxAmt><Amt Ccy=\"TWD\">200</Amt></TxAmt></AmtDtls>"
+               "</TxDtls>\n"
+               "</NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>\n");
+    file.close();
+    const Statement statement = readStatement(path, StatementFormat::Camt053, {});
+    EXPECT_EQ(paymentsOf(statement), QList<Payment>({{"7", 100, "2026/12/05"}, {"8", 200, "2026/12/05"}}));
+    ASSERT_EQ(statement.chequePayments.size(), 2);
+    EXPECT_EQ(statement.chequePayments[0].line, 3);
+    EXPECT_EQ(statement.chequePayments[1].line, 4);
+}
+
+struct BadInput {
+    const char *name;
+    StatementFormat format;
+    QByteArray bytes;
+    const char *problem; // a part of the message beside the file's name
+    int line;            // 0: the message names no line
+    CsvProfile profile = testsupport::writtenCsvProfile();
+};
+
+CsvProfile profileNamingColumn(int column)
+{
+    CsvProfile profile = testsupport::writtenCsvProfile();
+    profile.amountColumn = column;
+    return profile;
+}
+
+CsvProfile utf8Profile()
+{
+    CsvProfile profile = testsupport::writtenCsvProfile();
+    profile.encoding = CsvProfile::Encoding::Utf8;
+    return profile;
+}
+
+class BadStatementTest : public testing::TestWithParam<BadInput> {};
+
+TEST_P(BadStatementTest, FailsNamingTheFileAndTheLineWhereKnown)
+{
+    const BadInput &bad = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("銀行對帳單.dat"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bad.bytes);
+    file.close();
+    try {
+        readStatement(path, bad.format, bad.profile);
+        FAIL() << "read without an error";
+    } catch (const StatementError &error) {
+        const QString expectedStart = bad.line > 0 ? QStringLiteral("對帳單檔案 %1 第 %2 行: ").arg(path).arg(bad.line)
+                                                   : QStringLiteral("對帳單檔案 %1: ").arg(path);
+        EXPECT_TRUE(error.message().startsWith(expectedStart)) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QString::fromUtf8(bad.problem))) << error.message().toStdString();
+    }
+}
+
+const QByteArray utf8Csv = QStringLiteral("記帳日,摘要,支票號碼,支出金額\r\n2026/12/01,付款,1,100\r\n").toUtf8();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadStatementTest,
+    testing::Values(
+        BadInput{"EmptyFile", StatementFormat::Camt053, "  \n", "檔案是空的", 0},
+        BadInput{"NotXml", StatementFormat::Camt053, "hello\n", "", 1},
+        BadInput{"OtherXmlMessage", StatementFormat::Camt053,
+                 "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"/>", "不是 camt.053", 1},
+        BadInput{"BrokenXml", StatementFormat::Camt053,
+                 "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">\n<BkToCstmrStmt><Stmt>\n"
+                 "<Ntry><Amt>1</Amt>\n</Stmt>",
+                 "", 4},
+        BadInput{"CamtAmountNotANumber", StatementFormat::Camt053,
+                 "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>\n"
+                 "<Ntry>\n<Amt>12x</Amt></Ntry></Stmt></BkToCstmrStmt></Document>",
+                 "12x", 3},
+        BadInput{"CamtWithoutEntries", StatementFormat::Camt053,
+                 "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"/>", "沒有任何", 0},
+        BadInput{"NotMt940", StatementFormat::Mt940, "garbage\nmore\n", "MT940", 0},
+        BadInput{"BrokenMt940Line", StatementFormat::Mt940, ":20:X\r\n:25:1\r\n:61:26AB\r\n-\r\n", "MT940", 0},
+        BadInput{"NotOfx", StatementFormat::Ofx, "garbage\nmore\n", "OFX", 0},
+        // A Big5 lead byte followed by a comma, which cannot trail it.
+        BadInput{"CsvNotBig5", StatementFormat::Csv, "date,memo,no,amount\n2026/12/01,\xa4,1,100\n", "Big5", 2},
+        BadInput{"CsvNotUtf8", StatementFormat::Csv, "date,memo,no,amount\n2026/12/01,\xc3\x28,1,100\n", "UTF-8",
+                 2, utf8Profile()},
+        BadInput{"CsvLineMissingAColumn", StatementFormat::Csv, utf8Csv + "2026/12/02,付款,2\r\n", "只有 3 欄", 3,
+                 utf8Profile()},
+        BadInput{"CsvProfileNamesAMissingColumn", StatementFormat::Csv,
+                 QStringLiteral("記帳日,摘要,支票號碼,支出金額\r\n2026/12/01,付款,1,100\r\n").toUtf8(), "第 9 欄", 2,
+                 [] {
+                     CsvProfile profile = profileNamingColumn(9);
+                     profile.encoding = CsvProfile::Encoding::Utf8;
+                     return profile;
+                 }()},
+        BadInput{"CsvAmountNotANumber", StatementFormat::Csv, "h\n2026/12/01,x,1,abc\n", "金額或日期", 0,
+                 utf8Profile()}),
+    [](const testing::TestParamInfo<BadInput> &info) { return std::string(info.param.name); });
+
+TEST(CsvProfileFile, KeepsOneProfilePerAccountAndGivesTheDefaultsOtherwise)
+{
+    QTemporaryDir dir;
+    const CsvProfileFile file(dir.path() + QLatin1Char('/'));
+    CsvProfile tabbed = testsupport::writtenCsvProfile();
+    tabbed.separator = u'\t';
+    tabbed.encoding = CsvProfile::Encoding::Utf8;
+    tabbed.dateFormat = QStringLiteral("YYYY-MM-DD");
+    CsvProfile semicolons = testsupport::writtenCsvProfile();
+    semicolons.separator = u';';
+    file.save(QStringLiteral("A001"), tabbed);
+    file.save(QStringLiteral("A002"), semicolons);
+    EXPECT_EQ(file.load(QStringLiteral("A001")), tabbed);
+    EXPECT_EQ(file.load(QStringLiteral("A002")), semicolons);
+    EXPECT_EQ(file.load(QStringLiteral("A003")), CsvProfile());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Statement.ini"))));
+}
+
+} // namespace
+} // namespace redeem::statements
