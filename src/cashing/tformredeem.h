@@ -115,6 +115,10 @@ class TFormRedeem : public framework::TFormBaseData {
     // Whether a Tab key in the line grid hands the focus on to the window.
     bool leavesLineGrid(const QKeyEvent *key) const;
     void deleteCurrentLine();
+    // Ticking from a bank statement (tformredeem_statement.cpp).
+    void addStatementAction(QWidget *grid);
+    void enableStatementAction();
+    void tickFromStatement();
     // The date box's text with every unfilled place read as a blank.
     QString maskEdit1Text() const;
     void setMaskEdit1Text(const QString &text);
@@ -138,6 +142,7 @@ class TFormRedeem : public framework::TFormBaseData {
     QMenu *bsSkinPopupMenu3 = nullptr;
     QAction *N8 = nullptr;
     QAction *N9 = nullptr;
+    QAction *ActionTickStatement = nullptr;
     RedeemContent content_;
     bool headerDisplayPending_ = false;
     // The date box's text when it took the focus, for Escape to restore.

@@ -97,6 +97,7 @@ void TFormRedeem::connectEntry()
         });
         grid->addAction(action);
     }
+    addStatementAction(grid);
 }
 
 void TFormRedeem::scheduleHeaderDisplay()

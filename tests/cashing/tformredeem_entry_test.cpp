@@ -263,7 +263,7 @@ TEST_F(RedeemEntry, ChequesAnotherDocumentHoldsStandOutAndAllLinesTickAtOnce)
     for (const QAction *action : grid->actions())
         offered << action->text() + u' ' + action->shortcut().toString();
     EXPECT_EQ(grid->contextMenuPolicy(), Qt::ActionsContextMenu);
-    EXPECT_EQ(offered, QStringList({"全部勾選 Ctrl+A", "全部取消勾選 Ctrl+Shift+A"}));
+    EXPECT_EQ(offered, QStringList({"全部勾選 Ctrl+A", "全部取消勾選 Ctrl+Shift+A", "依對帳單勾選… Ctrl+B"}));
 
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);

@@ -1,0 +1,56 @@
+// The cashing window's side of ticking from a bank statement: the command
+// beside 全部勾選, the dialog that names the file, and the summary after.
+
+#include "cashing/statement_dialog.h"
+#include "cashing/statement_matching.h"
+#include "cashing/tformredeem.h"
+#include "statements/csv_profile.h"
+#include "statements/statement_reading.h"
+
+#include <QAction>
+
+namespace redeem::cashing {
+
+void TFormRedeem::addStatementAction(QWidget *grid)
+{
+    ActionTickStatement = new QAction(QStringLiteral("依對帳單勾選…"), grid);
+    ActionTickStatement->setObjectName(QStringLiteral("ActionTickStatement"));
+    ActionTickStatement->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    ActionTickStatement->setShortcutContext(Qt::WindowShortcut);
+    connect(ActionTickStatement, &QAction::triggered, this, [this] { runCommand([this] { tickFromStatement(); }); });
+    grid->addAction(ActionTickStatement);
+    for (data::DataSource *source : {DataSource1, DataSource2})
+        connect(source, &data::DataSource::stateChanged, this, &TFormRedeem::enableStatementAction);
+    connect(DataSource2, &data::DataSource::dataChanged, this, &TFormRedeem::enableStatementAction);
+    enableStatementAction();
+}
+
+void TFormRedeem::enableStatementAction()
+{
+    // A statement ticks among the candidates of the account chosen in a
+    // document being entered or changed.
+    const data::RecordSet &lines = recordSets_->CDS_RedeemSub();
+    ActionTickStatement->setEnabled(recordSets_->CDS_RedeemMaster().isEditing() && entry_->candidatesListed() &&
+                                    lines.isOpen() && !lines.isEmpty());
+}
+
+void TFormRedeem::tickFromStatement()
+{
+    enableStatementAction();
+    if (!ActionTickStatement->isEnabled())
+        return;
+    const QString account = recordSets_->CDS_RedeemMaster().asString(QStringLiteral("ACNT_ID"));
+    const statements::CsvProfileFile profiles(hostDirectory());
+    StatementDialog dialog(this, profiles.load(account));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.format() == statements::StatementFormat::Csv)
+        profiles.save(account, dialog.profile());
+    // The whole file is read before any line is ticked: a bad file leaves
+    // the document as it was.
+    const statements::Statement statement =
+        statements::readStatement(dialog.path(), dialog.format(), dialog.profile());
+    boxes().notice(this, statementSummary(entry_->tickFromStatement(statement)));
+}
+
+} // namespace redeem::cashing
