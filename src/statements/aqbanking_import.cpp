@@ -237,16 +237,19 @@ Statement importCsv(const QByteArray &utf8Text, const CsvProfile &profile, const
             // the UTF-8 it was given is read as UTF-8 again.
             const QString number =
                 QString::fromUtf8(utf8(AB_Transaction_GetCustomerReference(transaction)).toLatin1()).trimmed();
-            const double amount = amountOf(transaction);
-            const QString date = bookingDate(transaction);
-            if (std::isnan(amount) || date.isEmpty())
-                throw StatementError(path, QStringLiteral("第 %1 筆項目的金額或日期無法依欄位設定讀出").arg(entry));
-            // The profile's amount column holds what was paid out, with or
-            // without a sign.
+            // A line without a cheque number, a deposit say, may leave the
+            // withdrawal column empty.
             if (number.isEmpty()) {
                 ++statement.otherEntries;
                 return;
             }
+            const double amount = amountOf(transaction);
+            const QString date = bookingDate(transaction);
+            if (std::isnan(amount) || date.isEmpty())
+                throw StatementError(
+                    path, QStringLiteral("票據 %1 (第 %2 筆項目) 的金額或日期無法依欄位設定讀出").arg(number).arg(entry));
+            // The profile's amount column holds what was paid out, with or
+            // without a sign.
             statement.chequePayments.append({number, std::fabs(amount), date, 0});
         });
 }

@@ -3,6 +3,7 @@
 #include "admin/kestrel_file.h"
 #include "admin/power_file.h"
 #include "demo/demo_pictures.h"
+#include "demo/demo_statements.h"
 #include "hostfiles/connection_definitions.h"
 #include "hostfiles/host_file_names.h"
 #include "platform/error.h"
@@ -48,6 +49,7 @@ void createDemoDirectory(const QString &dir)
     writeConnectionDefinition(hostDirectory);
     writeSignIn(hostDirectory);
     writeTickPictures(hostDirectory);
+    writeDemoStatements(hostDirectory);
     sql::ConnectionParams params;
     params.database = hostDirectory + databaseFile;
     params.user = QStringLiteral("SYSDBA");
