@@ -15,14 +15,27 @@ const QString numbers =
                    "+ G.D as N from BENCH_DIGITS A, BENCH_DIGITS B, BENCH_DIGITS C, "
                    "BENCH_DIGITS E, BENCH_DIGITS F, BENCH_DIGITS G) S where S.N < :count");
 
-// A document's date and number: a hundred documents a day from 2020/01/01.
-const QString documentDate =
-    QStringLiteral("replace(cast(dateadd(%1 / 100 day to date '2020-01-01') as varchar(10)), '-', '/')");
+// A document's date and number: a hundred documents a day, back from the
+// day before the cashing date.
+const QString documentDate = QStringLiteral(
+    "replace(cast(dateadd(-1 - (%1) / 100 day to date '2031-06-30') as varchar(10)), '-', '/')");
+// The stored document numbered after all others, dated the day before the
+// cashing date.
+const QString lastDocument = QStringLiteral("203106290101");
 
 QString documentNumber(const QString &n)
 {
     return QStringLiteral("replace(%1, '/', '') || lpad(mod(%2, 100) + 1, 4, '0')")
         .arg(documentDate.arg(n), n);
+}
+
+// Clerks do not save documents in the order of their numbers (a document
+// is numbered by the cashing date the clerk picks), so the N-th stored row
+// is document number shuffled(N): a step coprime with the count walks every
+// number once, and the rows of one number's neighbours lie far apart.
+QString shuffled(const QString &n)
+{
+    return QStringLiteral("mod(cast(%1 as bigint) * 7919, cast(:documents as bigint))").arg(n);
 }
 
 // The stored documents hold cheques cashed long ago, numbered apart from the
@@ -36,25 +49,50 @@ void fillDocuments(sql::Connection &connection, int documents, int linesPerDocum
                        "cast(:bank as varchar(50)) || mod(N, 7), 'E' || mod(N, 50), cast(:lines as double "
                        "precision), N * 3.0, N * 90.0, cast(:note as varchar(50)) || N, "
                        "'D' || mod(N, 10), '1102-' || mod(N, 20) from ")
-                .arg(documentNumber(QStringLiteral("N")), documentDate.arg(QStringLiteral("N"))) +
+                .arg(documentNumber(shuffled(QStringLiteral("N"))), documentDate.arg(shuffled(QStringLiteral("N")))) +
             numbers,
         {{"bank", QStringLiteral("第一商業銀行")},
          {"lines", double(linesPerDocument)},
          {"note", QStringLiteral("兌現批次備註")},
+         {"documents", documents},
          {"count", documents}});
+    // Each document's lines lie together, as a save writes them.
     connection.execute(
         QStringLiteral(
             "insert into REDEEM_SUB (MASTERBILLID, CHK_ID, PROVIDER_ID, PROVIDER_NAME, EXPDATE, "
             "ADVDATE, AMOUNT, MONEY_ID, RATE, CURRAMT, REMARK, KEYINTIME, CHECKED) "
-            "select %1, N + 1000000, 'P' || mod(N, 500), cast(:provider as varchar(50)) || mod(N, 500), %2, "
-            "%2, 1.5 * N, 'NTD', "
-            "30.0, 45.0 * N, '', '09:30:00 00', 'T' from  ")
-                .arg(documentNumber(QStringLiteral("(N / cast(:perDocument as integer))")),
-                     documentDate.arg(QStringLiteral("(N / cast(:perDocument as integer))"))) +
-            numbers,
+            "select %1, N * cast(:perDocument as integer) + L.K + 1000000, 'P' || mod(N, 500), "
+            "cast(:provider as varchar(50)) || mod(N, 500), %2, %2, 1.5 * N, 'NTD', 30.0, 45.0 * N, '', "
+            "'09:30:00 00', 'T' from (select D as K from BENCH_DIGITS where D < :perDocument) L, ")
+                .arg(documentNumber(shuffled(QStringLiteral("N"))), documentDate.arg(shuffled(QStringLiteral("N")))) +
+            numbers + QStringLiteral(" order by S.N, L.K"),
         {{"provider", QStringLiteral("廠商名稱有限公司")},
          {"perDocument", linesPerDocument},
-         {"count", documents * linesPerDocument}});
+         {"documents", documents},
+         {"count", documents}});
+}
+
+// The last document by number: `lines` lines, the cheques it cashed
+// numbered apart from every other.
+void fillLastDocument(sql::Connection &connection, int lines)
+{
+    connection.execute(
+        QStringLiteral("insert into REDEEM_MASTER (MASTERBILLID, BILL_DATE, ACNT_ID, ACNT_NO, BANK_NAME, "
+                       "EMPLOYEE_ID, TOTAL_COUNT, TOTAL_AMOUNT, TOTAL_CURRAMT, NOTE, DEP_NO, MAIN_ACCNO) "
+                       "values (:number, '2031/06/29', 'A1', '0123-456-001', :bank, 'E1', :lines, 0, 0, "
+                       ":note, 'D1', '1102-1')"),
+        {{"number", lastDocument},
+         {"bank", QStringLiteral("第一商業銀行")},
+         {"lines", double(lines)},
+         {"note", QStringLiteral("兌現批次備註")}});
+    connection.execute(
+        QStringLiteral("insert into REDEEM_SUB (MASTERBILLID, CHK_ID, PROVIDER_ID, PROVIDER_NAME, EXPDATE, "
+                       "ADVDATE, AMOUNT, MONEY_ID, RATE, CURRAMT, REMARK, KEYINTIME, CHECKED) "
+                       "select :number, N + 5000000, 'P' || mod(N, 500), cast(:provider as varchar(50)) || "
+                       "mod(N, 500), '2031/06/01', '2031/06/01', 1.5 * N, 'NTD', 30.0, 45.0 * N, '', "
+                       "'09:30:00 00', 'T' from ") +
+            numbers,
+        {{"number", lastDocument}, {"provider", QStringLiteral("廠商名稱有限公司")}, {"count", lines}});
 }
 
 void fillLookups(sql::Connection &connection, int openNotes)
@@ -94,7 +132,7 @@ void fillLookups(sql::Connection &connection, int openNotes)
 
 } // namespace
 
-void generateDatabase(const sql::ConnectionParams &params, int documents, int linesPerDocument, int openNotes)
+void generateDatabase(const sql::ConnectionParams &params, const BenchData &data)
 {
     sql::createDatabase(params, QStringLiteral("NONE"), sql::PageWrites::Buffered);
     schema::createModuleTables(params, schema::Contents::TablesOnly);
@@ -102,8 +140,10 @@ void generateDatabase(const sql::ConnectionParams &params, int documents, int li
     connection.execute(numbersTable);
     for (int digit = 0; digit < 10; ++digit)
         connection.execute(digitInsert, {{"d", digit}});
-    fillDocuments(connection, documents, linesPerDocument);
-    fillLookups(connection, openNotes);
+    fillDocuments(connection, data.documents, data.linesPerDocument);
+    if (data.lastDocumentLines > 0)
+        fillLastDocument(connection, data.lastDocumentLines);
+    fillLookups(connection, data.openNotes);
 }
 
 qint64 headerDataBytes(const sql::ConnectionParams &params)

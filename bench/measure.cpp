@@ -8,9 +8,7 @@
 
 namespace redeem::bench {
 
-namespace {
-
-double timed(const std::function<void()> &work, const std::function<void()> &prepare)
+double secondsOf(const std::function<void()> &work, const std::function<void()> &prepare)
 {
     if (prepare)
         prepare();
@@ -18,6 +16,8 @@ double timed(const std::function<void()> &work, const std::function<void()> &pre
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+namespace {
 
 double median(std::vector<double> seconds)
 {
@@ -31,21 +31,20 @@ double medianSeconds(int runs, const std::function<void()> &work, const std::fun
 {
     std::vector<double> seconds;
     for (int run = 0; run < runs; ++run)
-        seconds.push_back(timed(work, prepare));
+        seconds.push_back(secondsOf(work, prepare));
     return median(seconds);
 }
 
-std::pair<double, double> medianSecondsInTurns(int runs, const std::function<void()> &ours,
-                                               const std::function<void()> &floor,
-                                               const std::function<void()> &prepare)
+std::vector<double> medianSecondsInTurns(int runs, const std::vector<std::function<double()>> &contenders)
 {
-    std::vector<double> oursSeconds;
-    std::vector<double> floorSeconds;
-    for (int run = 0; run < runs; ++run) {
-        oursSeconds.push_back(timed(ours, prepare));
-        floorSeconds.push_back(timed(floor, prepare));
-    }
-    return {median(oursSeconds), median(floorSeconds)};
+    std::vector<std::vector<double>> seconds(contenders.size());
+    for (int run = 0; run < runs; ++run)
+        for (std::size_t contender = 0; contender < contenders.size(); ++contender)
+            seconds[contender].push_back(contenders[contender]());
+    std::vector<double> medians;
+    for (const std::vector<double> &each : seconds)
+        medians.push_back(median(each));
+    return medians;
 }
 
 qint64 peakResidentBytes()

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include <functional>
-#include <utility>
+#include <vector>
 
 namespace redeem::bench {
 
@@ -12,12 +12,14 @@ namespace redeem::bench {
 // before each one, outside the clock.
 double medianSeconds(int runs, const std::function<void()> &work, const std::function<void()> &prepare = {});
 
-// The median seconds of `ours` and of `floor`, run in turns so that both
-// meet the same load of the machine; `prepare` runs before each, outside
-// the clock.
-std::pair<double, double> medianSecondsInTurns(int runs, const std::function<void()> &ours,
-                                               const std::function<void()> &floor,
-                                               const std::function<void()> &prepare = {});
+// The wall-clock seconds of one run of `work`; `prepare` runs before it,
+// outside the clock.
+double secondsOf(const std::function<void()> &work, const std::function<void()> &prepare = {});
+
+// The median of each contender's seconds over `runs` runs, the contenders
+// taking turns within each run so that all of them meet the same load of the
+// machine. A contender returns the seconds of its own clocked part.
+std::vector<double> medianSecondsInTurns(int runs, const std::vector<std::function<double()>> &contenders);
 
 // This process's peak resident memory so far, in bytes (VmHWM).
 qint64 peakResidentBytes();

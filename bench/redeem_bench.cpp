@@ -1,26 +1,35 @@
 // The speed and memory goals of the cashing module, each measured against
-// its floor in the same run: Firebird's own interface doing the same
-// database work with nothing of ours around it. Prints one table.
+// its floors in the same run: Firebird's own interface doing the same
+// database work with nothing of ours around it, once in the engine set-up
+// the module gives every program (SuperClassic, so that several programs
+// share a database) and once in Firebird's default set-up (Super), in a
+// process of its own. Runs at 100,000 and at 1,000,000 stored documents and
+// prints one table for each, then how each task grew between them.
 //
 //   redeem_bench                 makes the data and runs every benchmark
 //   redeem_bench --memory DB     (internal) opens the window's record sets
 //                                on DB and prints the peak resident bytes
 //   redeem_bench --clerk DB N    (internal) one clerk of the race
+//   redeem_bench --default-setup-floor DB PLAN
+//                                (internal) the floors in Firebird's
+//                                default set-up
 //   redeem_bench --make DB       makes the 100,000 documents in the new
 //                                database DB, for a profiler to run
 //                                --memory or --documents on (perf,
 //                                callgrind, heaptrack)
-//   redeem_bench --documents DB  runs the selection, ticking and saving
-//                                benchmarks alone on DB made by --make
+//   redeem_bench --documents DB  runs the document benchmarks alone on DB
+//                                made by --make
 //
 // The race runs against the Firebird server named by REDEEM_TEST_SERVER_*
 // (scripts/bench.sh starts one); without it that row is skipped.
 
 #include "bench_data.h"
+#include "bench_table.h"
 #include "clerk_race.h"
+#include "default_setup_floor.h"
 #include "document_tasks.h"
+#include "floor_tasks.h"
 #include "measure.h"
-#include "raw_client.h"
 
 #include "platform/sql/connection.h"
 #include "platform/sql/database_files.h"
@@ -38,63 +47,34 @@ using namespace redeem::bench;
 
 namespace {
 
-constexpr int storedDocuments = 100000;
-constexpr int linesPerDocument = 2;
-constexpr int openNotes = 5000;
-constexpr int runs = 5;
 constexpr int tickRuns = 21;
 constexpr int clerks = 4;
 constexpr int documentsPerClerk = 250;
 
-const char *const headerQuery = "select * from REDEEM_MASTER order by MASTERBILLID";
-const char *const firstLinesQuery = "select * from REDEEM_SUB where MASTERBILLID = ?";
-const char *const departmentQuery = "select * from ACC_DEPART";
-// The window's own selection, marks of held cheques included.
-const char *const candidateQuery =
-    "select CHKPAY.*, (select min(S.MASTERBILLID || '') from REDEEM_SUB S "
-    "where S.CHK_ID = cast(CHKPAY.ID as varchar(20)) and S.CHECKED starting with 'T' "
-    "and S.MASTERBILLID <> ?) as CASHED_IN "
-    "from CHKPAY where ACNT_ID = ? and ADVDATE <= ? and CHK_TYPE = '0' order by ID";
-// What a save asks before it writes: which of the account's notes other
-// documents hold ticked.
-const char *const heldQuery = "select S.CHK_ID || '', min(S.MASTERBILLID || '') from CHKPAY C "
-                              "join REDEEM_SUB S on S.CHK_ID = cast(C.ID as varchar(20)) "
-                              "where C.ACNT_ID = ? and S.CHECKED starting with 'T' "
-                              "and S.MASTERBILLID <> ? group by 1";
-const char *const lineInsert =
-    "insert into REDEEM_SUB (MASTERBILLID, CHK_ID, PROVIDER_ID, PROVIDER_NAME, "
-    "EXPDATE, ADVDATE, AMOUNT, MONEY_ID, RATE, CURRAMT, REMARK, KEYINTIME, CHECKED) "
-    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+// What a clerk waits for: opening the window and going to the last document
+// as near the default set-up as sharing allows, selecting within twice.
+const RatioGoals opening{1.1, 1.2};
+const RatioGoals selecting{1.1, 2.0};
+const RatioGoals saving{1.1, 1.2};
+constexpr double memoryGoal = 1.5;
+// Growth per unit of data between the two sizes; above one a little for
+// what a sort adds, far below what anything worse than linear would give.
+constexpr double growthGoal = 1.3;
 
-// One row of the table.
-struct Row {
-    QString task;
-    QString ours;
-    QString floor;
-    QString ratio;
-    QString goal;
-    bool holds = false;
+struct Scale {
+    QString name;
+    BenchData data;
+    int runs = 5;
 };
 
-QString seconds(double value)
-{
-    return value < 0.1 ? QStringLiteral("%1 ms").arg(value * 1000, 0, 'f', 1)
-                       : QStringLiteral("%1 s").arg(value, 0, 'f', 3);
-}
+const Scale scales[] = {
+    {QStringLiteral("100,000"), {100000, 2, 2000, 5000}, 5},
+    {QStringLiteral("1,000,000"), {1000000, 2, 20000, 20000}, 3},
+};
 
-QString megabytes(qint64 bytes)
+void progress(const QString &text)
 {
-    return QStringLiteral("%1 MB").arg(double(bytes) / 1e6, 0, 'f', 1);
-}
-
-QString times(double ratio)
-{
-    return QStringLiteral("%1x").arg(ratio, 0, 'f', 2);
-}
-
-void progress(const char *text)
-{
-    std::fprintf(stderr, "bench: %s\n", text);
+    std::fprintf(stderr, "bench: %s\n", qPrintable(text));
 }
 
 void check(bool ok, const QString &what)
@@ -125,176 +105,196 @@ std::optional<sql::ConnectionParams> raceServer(const QString &fileName)
     return params;
 }
 
-Row openingBenchmark(const sql::ConnectionParams &params)
+// What the floors need to know of the data: the first and last numbers, and
+// the lines a save of every candidate writes, as the save writes them.
+FloorPlan floorPlan(const sql::ConnectionParams &params, const BenchData &data)
 {
     sql::Connection connection(params);
-    RawClient raw(params);
-    const auto [ours, floor] = medianSecondsInTurns(
-        runs,
-        [&] {
-            cashing::DocumentRecordSets sets(connection);
-            sets.open();
-            check(sets.CDS_RedeemMaster().recordCount() == storedDocuments,
-                  QStringLiteral("headers missing"));
-        },
-        [&] {
-            check(raw.fetchAll(headerQuery) == storedDocuments, QStringLiteral("raw headers missing"));
-            raw.fetchAll(firstLinesQuery, {QByteArray("202001010001")});
-            raw.fetchAll(departmentQuery);
-        });
-    return {QStringLiteral("1 open record sets, 100,000 documents"),
-            seconds(ours),
-            seconds(floor),
-            times(ours / floor),
-            QStringLiteral("<= 1.3x"),
-            ours / floor <= 1.3};
-}
-
-QList<QList<QVariant>> rawLines(data::RecordSet &lines, const QByteArray &number)
-{
-    QList<QList<QVariant>> rows;
-    for (int row = 0; row < lines.recordCount(); ++row) {
-        QList<QVariant> values{number};
-        for (int field : {1, 2, 3, 4, 5})
-            values << big5::encode(lines.valueAt(row, field).toString(), lines.name());
-        values << lines.valueAt(row, 6).toDouble() << QByteArray() << lines.valueAt(row, 8).toDouble()
-               << lines.valueAt(row, 9).toDouble() << QByteArray() << QByteArray("09:30:00 00")
-               << QByteArray("T");
-        rows << values;
+    FloorPlan plan;
+    const QList<QVariant> ends =
+        connection.query(QStringLiteral("select min(MASTERBILLID), max(MASTERBILLID), count(*) from REDEEM_MASTER"))
+            .rows.value(0);
+    plan.firstDocument = ends.value(0).toString().toLatin1();
+    plan.lastDocument = ends.value(1).toString().toLatin1();
+    plan.documents = ends.value(2).toLongLong();
+    plan.lastDocumentLines = data.lastDocumentLines;
+    plan.candidates = data.openNotes;
+    const data::RecordTable notes = connection.query(
+        QStringLiteral("select ID, PROVIDER_ID, PROVIDER_NAME, EXPDATE, ADVDATE, AMOUNT, RATE, CURRAMT "
+                       "from CHKPAY where ACNT_ID = :account and ADVDATE <= :date and CHK_TYPE = '0' order by ID"),
+        {{"account", benchAccount}, {"date", cashingDate}});
+    for (const QList<QVariant> &note : notes.rows) {
+        QList<QVariant> line;
+        for (int field : {0, 1, 2, 3, 4})
+            line << big5::encode(note.value(field).toString(), QStringLiteral("CHKPAY"));
+        line << note.value(5).toDouble() << QByteArray() << note.value(6).toDouble() << note.value(7).toDouble()
+             << QByteArray() << QByteArray("09:30:00 00") << QByteArray("T");
+        plan.ticked << line;
     }
-    return rows;
+    return plan;
 }
 
-QList<Row> documentBenchmarks(const sql::ConnectionParams &params)
+// The floors of one database in both set-ups.
+struct Floors {
+    FloorTasks own;
+    DefaultSetupFloor byDefault;
+
+    std::function<double()> ownTask(FloorTask task)
+    {
+        return [this, task] { return own.seconds(task); };
+    }
+    std::function<double()> defaultTask(FloorTask task)
+    {
+        return [this, task] { return byDefault.seconds(task); };
+    }
+};
+
+// Times of ours by task, for the growth between the sizes.
+struct Measured {
+    double open = 0;
+    double last = 0;
+    double select = 0;
+    double save = 0;
+    qint64 memory = 0;
+};
+
+Row openingBenchmark(const Scale &scale, const sql::ConnectionParams &params, Floors &floors, Measured &measured)
+{
+    const qint64 documents = scale.data.documents + (scale.data.lastDocumentLines > 0 ? 1 : 0);
+    // Every run opens on a connection of its own, as a window does: the
+    // module's engine keeps a page cache per attachment.
+    const std::vector<double> medians = medianSecondsInTurns(
+        scale.runs, {[&] {
+                         return secondsOf([&] {
+                             sql::Connection connection(params);
+                             cashing::DocumentRecordSets sets(connection);
+                             sets.open();
+                             check(sets.CDS_RedeemMaster().recordCount() == documents,
+                                   QStringLiteral("headers missing"));
+                         });
+                     },
+                     floors.ownTask(FloorTask::Open), floors.defaultTask(FloorTask::Open)});
+    measured.open = medians[0];
+    return timedRow(QStringLiteral("1 open the window's record sets"), medians[0], medians[1], medians[2], opening);
+}
+
+QList<Row> documentBenchmarks(const Scale &scale, DocumentDesk &desk, Floors &floors, Measured &measured,
+                              const sql::ConnectionParams &params)
 {
     QList<Row> rows;
-    DocumentDesk desk(params);
-    desk.sets().open();
-    RawClient raw(params);
+    const int candidates = scale.data.openNotes;
+    const QString count = QLocale(QLocale::English).toString(candidates);
 
-    progress("2 candidate selection");
-    const auto [selection, selectionFloor] = medianSecondsInTurns(
-        runs,
-        [&] {
-            desk.chooseAccount(benchAccount);
-            desk.showHeader();
-            check(desk.lines().recordCount() == openNotes, QStringLiteral("candidates missing"));
-        },
-        [&] {
-            check(raw.fetchAll(candidateQuery, {QByteArray("20310630xxxx"), benchAccount.toLatin1(),
-                                                cashingDate.toLatin1()}) == openNotes,
-                  QStringLiteral("raw candidates missing"));
-        },
-        [&] { desk.beginDocument(cashingDate); });
-    rows << Row{QStringLiteral("2 select 5,000 notes"),
-                seconds(selection),
-                seconds(selectionFloor),
-                times(selection / selectionFloor),
-                QStringLiteral("<= 0.3 s, <= 3x"),
-                selection <= 0.3 && selection / selectionFloor <= 3};
+    progress(QStringLiteral("%1: 2 the last document").arg(scale.name));
+    std::vector<double> medians = medianSecondsInTurns(
+        scale.runs, {[&] {
+                         return secondsOf(
+                             [&] {
+                                 desk.master().last();
+                                 check(desk.lines().recordCount() == scale.data.lastDocumentLines,
+                                       QStringLiteral("last document's lines missing"));
+                             },
+                             [&] { desk.master().first(); });
+                     },
+                     floors.ownTask(FloorTask::Last), floors.defaultTask(FloorTask::Last)});
+    measured.last = medians[0];
+    rows << timedRow(QStringLiteral("2 go to the last, %1 lines")
+                         .arg(QLocale(QLocale::English).toString(scale.data.lastDocumentLines)),
+                     medians[0], medians[1], medians[2], opening);
 
-    progress("3 ticking");
+    progress(QStringLiteral("%1: 3 candidate selection").arg(scale.name));
+    medians = medianSecondsInTurns(
+        scale.runs, {[&] {
+                         return secondsOf(
+                             [&] {
+                                 desk.chooseAccount(benchAccount);
+                                 desk.showHeader();
+                                 check(desk.lines().recordCount() == candidates,
+                                       QStringLiteral("candidates missing"));
+                             },
+                             [&] { desk.beginDocument(cashingDate); });
+                     },
+                     floors.ownTask(FloorTask::Select), floors.defaultTask(FloorTask::Select)});
+    measured.select = medians[0];
+    rows << timedRow(QStringLiteral("3 select %1 notes").arg(count), medians[0], medians[1], medians[2], selecting,
+                     candidates <= 5000 ? std::optional<double>(0.3) : std::nullopt);
+
+    progress(QStringLiteral("%1: 4 ticking").arg(scale.name));
     desk.beginDocument(cashingDate);
     desk.chooseAccount(benchAccount);
-    check(desk.lines().recordCount() == openNotes, QStringLiteral("candidates missing"));
+    check(desk.lines().recordCount() == candidates, QStringLiteral("candidates missing"));
     const double tick = medianSeconds(
         tickRuns,
         [&] {
             desk.entry().toggleTick();
             desk.showHeader();
         },
-        [&] { desk.lines().setRecordNumber(2500); });
+        [&] { desk.lines().setRecordNumber(candidates / 2); });
     int allTicks = 0;
     const double tickAll = medianSeconds(tickRuns, [&] {
         desk.entry().setAllTicks(++allTicks % 2 == 1);
         desk.showHeader();
     });
-    rows << Row{QStringLiteral("3 tick a line of 5,000"),
-                seconds(tick),
-                QStringLiteral("-"),
-                QStringLiteral("-"),
-                QStringLiteral("<= 20 ms"),
-                tick <= 0.02};
-    rows << Row{QStringLiteral("3 tick or untick all 5,000 lines"),
-                seconds(tickAll),
-                QStringLiteral("-"),
-                QStringLiteral("-"),
-                QStringLiteral("<= 20 ms"),
-                tickAll <= 0.02};
+    rows << Row(QStringLiteral("4 tick a line of %1").arg(count), seconds(tick));
+    rows.last().goal = QStringLiteral("<= 20 ms");
+    rows.last().holds = tick <= 0.02;
+    rows << Row(QStringLiteral("4 tick or untick all %1 lines").arg(count), seconds(tickAll));
+    rows.last().goal = QStringLiteral("<= 20 ms");
+    rows.last().holds = tickAll <= 0.02;
 
-    progress("4 saving");
-    // The floor does the database work a save cannot do without: it asks
-    // which of the notes other documents hold, as the save does before it
-    // writes, and inserts the same lines under numbers of its own.
-    int rawRun = 0;
-    QList<QList<QVariant>> rawRows;
-    QString saved;
+    progress(QStringLiteral("%1: 5 saving").arg(scale.name));
     sql::Connection cleaner(params);
-    const auto [save, saveFloor] = medianSecondsInTurns(
-        runs,
-        [&] {
-            desk.master().post();
-            saved = desk.master().asString(QStringLiteral("MASTERBILLID"));
-        },
-        [&] {
-            check(raw.fetchAll(heldQuery, {benchAccount.toLatin1(), QByteArray("RAW")}) == 0,
-                  QStringLiteral("raw: notes held elsewhere"));
-            raw.insertAll(lineInsert, rawRows);
-        },
-        [&] {
-            // The cheques of the run before are free again, so that every
-            // run saves without being asked about them.
-            if (!saved.isEmpty())
-                check(cleaner.query(QStringLiteral("select count(*) from REDEEM_SUB where MASTERBILLID = :n"),
-                                    {{"n", saved}})
-                              .rows.value(0)
-                              .value(0)
-                              .toInt() == openNotes,
-                      QStringLiteral("saved lines missing"));
-            cleaner.execute(
-                QStringLiteral(
-                    "delete from REDEEM_SUB where MASTERBILLID = :n or MASTERBILLID starting with 'RAW'"),
-                {{"n", saved}});
-            saved.clear();
-            desk.beginDocument(cashingDate);
-            desk.chooseAccount(benchAccount);
-            desk.entry().setAllTicks(true);
-            rawRows = rawLines(desk.lines(), "RAW" + QByteArray::number(++rawRun));
-        });
+    // What a run saved goes again at once, so that the floors and the next
+    // run save without being asked about its cheques.
+    const auto saveAndFree = [&] {
+        QString saved;
+        const double seconds = secondsOf(
+            [&] {
+                desk.master().post();
+                saved = desk.master().asString(QStringLiteral("MASTERBILLID"));
+            },
+            [&] {
+                desk.beginDocument(cashingDate);
+                desk.chooseAccount(benchAccount);
+                desk.entry().setAllTicks(true);
+            });
+        check(cleaner.query(QStringLiteral("select count(*) from REDEEM_SUB where MASTERBILLID = :n"), {{"n", saved}})
+                      .rows.value(0)
+                      .value(0)
+                      .toInt() == candidates,
+              QStringLiteral("saved lines missing"));
+        cleaner.execute(QStringLiteral("delete from REDEEM_SUB where MASTERBILLID = :n"), {{"n", saved}});
+        cleaner.execute(QStringLiteral("delete from REDEEM_MASTER where MASTERBILLID = :n"), {{"n", saved}});
+        return seconds;
+    };
+    medians = medianSecondsInTurns(
+        scale.runs, {saveAndFree, floors.ownTask(FloorTask::Save), floors.defaultTask(FloorTask::Save)});
     check(desk.messages().isEmpty(), desk.messages().join(u'\n'));
-    rows << Row{QStringLiteral("4 save 5,000 ticked lines"),
-                seconds(save),
-                seconds(saveFloor),
-                times(save / saveFloor),
-                QStringLiteral("<= 1.3x"),
-                save / saveFloor <= 1.3};
+    measured.save = medians[0];
+    rows << timedRow(QStringLiteral("5 save %1 ticked lines").arg(count), medians[0], medians[1], medians[2],
+                     saving);
     return rows;
 }
 
 Row raceBenchmark(const QString &program)
 {
-    const QString task = QStringLiteral("5 4 clerks x 250 saves, one date");
+    Row row(QStringLiteral("6 4 clerks x 250 saves, one date"));
+    row.goal = QStringLiteral("1,000 numbers, 0 errors");
     const std::optional<sql::ConnectionParams> params = raceServer(QStringLiteral("bench-race.fdb"));
-    if (!params)
-        return {task,
-                QStringLiteral("skipped: no server"),
-                QStringLiteral("-"),
-                QStringLiteral("-"),
-                QStringLiteral("1,000 numbers, 0 errors"),
-                false};
-    generateDatabase(*params, 0, linesPerDocument, 0);
+    if (!params) {
+        row.ours = QStringLiteral("skipped: no server");
+        return row;
+    }
+    generateDatabase(*params, BenchData{});
     const RaceResult race = runClerkRace(program, *params, clerks, documentsPerClerk);
     sql::dropDatabase(*params);
     const int documents = clerks * documentsPerClerk;
-    return {task,
-            QStringLiteral("%1 numbers, %2 errors, %3 docs/s")
-                .arg(race.distinctNumbers)
-                .arg(race.errors)
-                .arg(documents / race.seconds, 0, 'f', 0),
-            QStringLiteral("-"),
-            QStringLiteral("-"),
-            QStringLiteral("1,000 numbers, 0 errors"),
-            race.distinctNumbers == documents && race.errors == 0};
+    row.ours = QStringLiteral("%1 numbers, %2 errors, %3 docs/s")
+                   .arg(race.distinctNumbers)
+                   .arg(race.errors)
+                   .arg(documents / race.seconds, 0, 'f', 0);
+    row.holds = race.distinctNumbers == documents && race.errors == 0;
+    return row;
 }
 
 qint64 childPeak(const QString &program, const QString &database)
@@ -302,60 +302,101 @@ qint64 childPeak(const QString &program, const QString &database)
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(program, {QStringLiteral("--memory"), database});
-    check(child.waitForFinished(600000) && child.exitCode() == 0, QStringLiteral("memory child failed"));
+    check(child.waitForFinished(1800000) && child.exitCode() == 0, QStringLiteral("memory child failed"));
     return child.readAllStandardOutput().trimmed().toLongLong();
 }
 
-Row memoryBenchmark(const QString &program, const QString &big, const QString &small)
+Row memoryBenchmark(const QString &program, const QString &big, const QString &small, Measured &measured)
 {
     const qint64 loaded = childPeak(program, big) - childPeak(program, small);
     const qint64 data = headerDataBytes(embedded(big));
     const double ratio = double(loaded) / double(data);
-    return {QStringLiteral("6 peak memory, 100,000 documents"),
-            megabytes(loaded),
-            megabytes(data) + " data",
-            times(ratio),
-            QStringLiteral("<= 2x"),
-            ratio <= 2};
+    measured.memory = loaded;
+    Row row(QStringLiteral("7 peak memory of the headers"), megabytes(loaded));
+    row.ownFloor = row.defaultFloor = megabytes(data) + " data";
+    row.ownRatio = row.defaultRatio = times(ratio);
+    row.goal = QStringLiteral("<= %1 data").arg(times(memoryGoal));
+    row.holds = ratio <= memoryGoal;
+    return row;
 }
 
-void printTable(const QList<Row> &rows)
+QList<Row> runScale(const Scale &scale, const QString &program, QTemporaryDir &directory, Measured &measured)
 {
-    const auto line = [](const QString &a, const QString &b, const QString &c, const QString &d,
-                         const QString &e, const QString &f) {
-        std::printf("%-38s %-34s %-16s %-7s %-24s %s\n", qPrintable(a), qPrintable(b), qPrintable(c),
-                    qPrintable(d), qPrintable(e), qPrintable(f));
+    const QString big = directory.filePath(QStringLiteral("documents-%1.fdb").arg(scale.data.documents));
+    const QString small = directory.filePath(QStringLiteral("three.fdb"));
+    progress(QStringLiteral("%1: making the documents").arg(scale.name));
+    generateDatabase(embedded(big), scale.data);
+    if (!QFile::exists(small))
+        generateDatabase(embedded(small), BenchData{3, 2, 0, 0});
+    const FloorPlan plan = floorPlan(embedded(big), scale.data);
+    Floors floors{FloorTasks(embedded(big), plan), DefaultSetupFloor(program, big, plan)};
+
+    QList<Row> rows;
+    progress(QStringLiteral("%1: 1 opening").arg(scale.name));
+    rows << openingBenchmark(scale, embedded(big), floors, measured);
+    {
+        DocumentDesk desk(embedded(big));
+        desk.sets().open();
+        rows << documentBenchmarks(scale, desk, floors, measured, embedded(big));
+    }
+    progress(QStringLiteral("%1: 7 memory").arg(scale.name));
+    rows << memoryBenchmark(program, big, small, measured);
+    QFile::remove(big);
+    return rows;
+}
+
+// How each task grew from the smaller size to the larger, per unit of what
+// it works on: one is linear.
+QList<Row> growth(const Measured &small, const Measured &large)
+{
+    const BenchData &a = scales[0].data;
+    const BenchData &b = scales[1].data;
+    const auto row = [](const QString &task, double from, double to, double units) {
+        const double perUnit = to / from / units;
+        Row result(task, QStringLiteral("%1 -> %2").arg(seconds(from), seconds(to)));
+        result.ownRatio = times(to / from);
+        result.defaultRatio = times(perUnit);
+        result.goal = QStringLiteral("per unit <= %1").arg(times(growthGoal));
+        result.holds = perUnit <= growthGoal;
+        return result;
     };
-    line(QStringLiteral("task"), QStringLiteral("ours"), QStringLiteral("floor"), QStringLiteral("ratio"),
-         QStringLiteral("goal"), QStringLiteral("holds?"));
-    for (const Row &row : rows)
-        line(row.task, row.ours, row.floor, row.ratio, row.goal,
-             row.holds ? QStringLiteral("yes") : QStringLiteral("NO"));
+    QList<Row> rows;
+    rows << row(QStringLiteral("1 open (documents)"), small.open, large.open, double(b.documents) / a.documents);
+    rows << row(QStringLiteral("2 go to the last (its lines)"), small.last, large.last,
+                double(b.lastDocumentLines) / a.lastDocumentLines);
+    rows << row(QStringLiteral("3 select (candidates)"), small.select, large.select,
+                double(b.openNotes) / a.openNotes);
+    rows << row(QStringLiteral("5 save (ticked lines)"), small.save, large.save, double(b.openNotes) / a.openNotes);
+    Row memory = row(QStringLiteral("7 memory (documents)"), double(small.memory), double(large.memory),
+                     double(b.documents) / a.documents);
+    memory.ours = QStringLiteral("%1 -> %2").arg(megabytes(small.memory), megabytes(large.memory));
+    rows << memory;
+    return rows;
 }
 
 int runAll(const QString &program)
 {
     QTemporaryDir directory;
     check(directory.isValid(), QStringLiteral("no temporary directory"));
-    const QString big = directory.filePath(QStringLiteral("documents.fdb"));
-    const QString small = directory.filePath(QStringLiteral("three.fdb"));
-    progress("making 100,000 documents and 5,000 open notes");
-    generateDatabase(embedded(big), storedDocuments, linesPerDocument, openNotes);
-    generateDatabase(embedded(small), 3, linesPerDocument, 0);
-
-    QList<Row> rows;
-    progress("1 opening");
-    rows << openingBenchmark(embedded(big));
-    rows << documentBenchmarks(embedded(big));
-    progress("5 clerks racing");
-    rows << raceBenchmark(program);
-    progress("6 memory");
-    rows << memoryBenchmark(program, big, small);
-    printTable(rows);
-    for (const Row &row : rows)
-        if (!row.holds)
-            return 1;
-    return 0;
+    bool holds = true;
+    std::vector<Measured> measured(std::size(scales));
+    for (std::size_t at = 0; at < std::size(scales); ++at) {
+        QList<Row> rows = runScale(scales[at], program, directory, measured[at]);
+        if (at == 0) {
+            progress(QStringLiteral("6 clerks racing"));
+            rows << raceBenchmark(program);
+        }
+        printTable(QStringLiteral("%1 stored documents").arg(scales[at].name), rows);
+        for (const Row &row : rows)
+            holds = holds && row.holds;
+    }
+    const QList<Row> grown = growth(measured[0], measured[1]);
+    std::printf("\nGrowth from %s to %s documents (columns: ours, x, x per unit)\n", qPrintable(scales[0].name),
+                qPrintable(scales[1].name));
+    printTable(QString(), grown);
+    for (const Row &row : grown)
+        holds = holds && row.holds;
+    return holds ? 0 : 1;
 }
 
 int memoryChild(const QString &database)
@@ -377,13 +418,20 @@ int main(int argc, char *argv[])
     try {
         if (arguments.value(1) == QLatin1String("--memory"))
             return memoryChild(arguments.value(2));
+        if (arguments.value(1) == QLatin1String("--default-setup-floor"))
+            return runDefaultSetupFloor(arguments.value(2), arguments.value(3));
         if (arguments.value(1) == QLatin1String("--make")) {
-            generateDatabase(embedded(arguments.value(2)), storedDocuments, linesPerDocument, openNotes);
+            generateDatabase(embedded(arguments.value(2)), scales[0].data);
             return 0;
         }
         if (arguments.value(1) == QLatin1String("--documents")) {
-            // Only benchmarks 2 to 4, on a database kept by --make: for a profiler.
-            printTable(documentBenchmarks(embedded(arguments.value(2))));
+            const sql::ConnectionParams params = embedded(arguments.value(2));
+            const FloorPlan plan = floorPlan(params, scales[0].data);
+            Floors floors{FloorTasks(params, plan), DefaultSetupFloor(program, params.database, plan)};
+            DocumentDesk desk(params);
+            desk.sets().open();
+            Measured measured;
+            printTable(arguments.value(2), documentBenchmarks(scales[0], desk, floors, measured, params));
             return 0;
         }
         if (arguments.value(1) == QLatin1String("--clerk")) {
