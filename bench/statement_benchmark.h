@@ -13,10 +13,9 @@ struct StatementTiming {
 };
 
 // Begins a document on the cashing date in `desk` (its record sets open),
-// chooses the bench
-// account so that its open notes become the candidates, writes a camt.053
-// statement paying every candidate, and measures the median of `runs` runs
-// of each, every tick cleared before a ticking run.
+// chooses the bench account so that its open notes become the candidates,
+// writes a camt.053 statement paying every candidate, and measures the
+// median of `runs` runs of each, every tick cleared before a ticking run.
 StatementTiming measureStatementTicking(DocumentDesk &desk, int runs);
 
 } // namespace redeem::bench
