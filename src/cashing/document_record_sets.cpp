@@ -8,16 +8,26 @@
 namespace redeem::cashing {
 namespace {
 
-const QString headerStatement = QStringLiteral("select * from REDEEM_MASTER\norder by MASTERBILLID");
+// The headers are read in the order they lie in the database and listed by
+// number here. Ordered by Firebird, they would come through the primary key
+// in number order, which is not the order clerks saved them in: each row
+// would then fetch its data page anew once the table outgrows the page
+// cache, and in the engine set-up that lets programs share the database
+// every attachment has a small cache of its own and locks each page it
+// fetches. Sites whose table has no key would have Firebird sort every
+// column of every row instead.
+const QString headerStatement = QStringLiteral("select * from REDEEM_MASTER");
+const QString headerOrder = QStringLiteral("MASTERBILLID");
 // The lines come in the order the database returns them; the document
 // number is bound, never written into the text.
 const QString linesStatement = QStringLiteral("SELECT * FROM REDEEM_SUB WHERE MASTERBILLID = :MASTERBILLID");
 
 std::unique_ptr<data::RecordSet> makeSet(const char *name, const QList<data::FieldDef> &fields,
-                                         sql::Connection &connection, const QString &statement)
+                                         sql::Connection &connection, const QString &statement,
+                                         const QString &order = QString())
 {
     auto set = std::make_unique<data::RecordSet>(QString::fromLatin1(name), fields);
-    set->setProvider(sqlProvider(connection));
+    set->setProvider(order.isEmpty() ? sqlProvider(connection) : sqlProviderOrderedBy(connection, order));
     set->setCommand(statement);
     return set;
 }
@@ -25,7 +35,7 @@ std::unique_ptr<data::RecordSet> makeSet(const char *name, const QList<data::Fie
 } // namespace
 
 DocumentRecordSets::DocumentRecordSets(sql::Connection &connection)
-    : master_(makeSet("CDS_RedeemMaster", redeemMasterFields(), connection, headerStatement)),
+    : master_(makeSet("CDS_RedeemMaster", redeemMasterFields(), connection, headerStatement, headerOrder)),
       lines_(makeSet("CDS_RedeemSub", redeemSubFields(), connection,
                      QStringLiteral("select * from REDEEM_SUB"))),
       accounts_(makeSet("CDS_BankAccount", bankAccountFields(), connection,

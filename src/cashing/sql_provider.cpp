@@ -1,17 +1,37 @@
 #include "cashing/sql_provider.h"
 
 #include "platform/sql/connection.h"
+#include "platform/error.h"
 #include "platform/sql/params.h"
 
 namespace redeem::cashing {
 
+namespace {
+
+data::PackedTable run(sql::Connection &connection, const data::ProviderCommand &command)
+{
+    sql::Params params;
+    for (auto it = command.parameters.cbegin(); it != command.parameters.cend(); ++it)
+        params.set(it.key(), it.value());
+    return connection.queryPacked(command.text, params);
+}
+
+} // namespace
+
 data::RecordSet::Provider sqlProvider(sql::Connection &connection)
 {
-    return [&connection](const data::ProviderCommand &command) {
-        sql::Params params;
-        for (auto it = command.parameters.cbegin(); it != command.parameters.cend(); ++it)
-            params.set(it.key(), it.value());
-        return connection.queryPacked(command.text, params);
+    return [&connection](const data::ProviderCommand &command) { return run(connection, command); };
+}
+
+data::RecordSet::Provider sqlProviderOrderedBy(sql::Connection &connection, const QString &orderColumn)
+{
+    return [&connection, orderColumn](const data::ProviderCommand &command) {
+        data::PackedTable table = run(connection, command);
+        const int column = table.indexOf(orderColumn);
+        if (column < 0)
+            throw Error(QStringLiteral("The statement gives no column %1 to order by.").arg(orderColumn));
+        data::orderByText(table, column);
+        return table;
     };
 }
 

@@ -12,4 +12,8 @@ namespace redeem::cashing {
 // command's values bound by name; the connection must outlive the set.
 data::RecordSet::Provider sqlProvider(sql::Connection &connection);
 
+// As sqlProvider, the rows then put in the order of the text column
+// `orderColumn` as Firebird orders it.
+data::RecordSet::Provider sqlProviderOrderedBy(sql::Connection &connection, const QString &orderColumn);
+
 } // namespace redeem::cashing

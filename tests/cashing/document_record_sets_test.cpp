@@ -105,6 +105,26 @@ TEST_F(DocumentRecordSetsTest, OpensHeadersByNumberWithTheLinesOfTheFirst)
     EXPECT_FALSE(sets->CDS_BankAccount().isOpen()) << "the account look-up waits for its first drop-down";
 }
 
+TEST_F(DocumentRecordSetsTest, HeadersComeInTheOrderFirebirdGivesTheirNumbers)
+{
+    // Saved in no order of their numbers, with numbers that differ only in a
+    // blank, a control character, a letter's case or Big5 bytes.
+    for (const QString &number : {QStringLiteral("202612050001"), QStringLiteral("20261205000"),
+                                  QStringLiteral("2026120500 1"), QStringLiteral("2026120500\u00011"),
+                                  QStringLiteral("兌現0001"), QStringLiteral("a0001"), QStringLiteral("A0001"),
+                                  QStringLiteral("202611300002"), QStringLiteral("2026113"),
+                                  QStringLiteral("20261130"), QStringLiteral("兌0001"), QStringLiteral("0")})
+        addHeader(number);
+    const data::RecordTable byFirebird =
+        connection->query(QStringLiteral("select MASTERBILLID from REDEEM_MASTER order by MASTERBILLID"));
+    QStringList expected;
+    for (const QList<QVariant> &row : byFirebird.rows)
+        expected << row.value(0).toString();
+
+    auto sets = openSets();
+    EXPECT_EQ(column(sets->CDS_RedeemMaster(), QStringLiteral("MASTERBILLID")), expected);
+}
+
 TEST_F(DocumentRecordSetsTest, DocumentsWithoutStoredLinesShowNoLines)
 {
     struct Case {

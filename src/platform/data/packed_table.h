@@ -28,4 +28,10 @@ struct PackedTable {
     int indexOf(const QString &name) const;
 };
 
+// Puts the rows in the order Firebird gives a text column in ORDER BY ...
+// ASC: nulls first, then the bytes compared as if the shorter were padded
+// with blanks. Rows of equal texts come in no particular order, as they do
+// from Firebird.
+void orderByText(PackedTable &table, int field);
+
 } // namespace redeem::data
