@@ -5,6 +5,7 @@
 #include "platform/text/big5_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -19,6 +20,10 @@ enum Tag : unsigned char {
     Big5 = 0x03,    // a length, then the Big5 bytes
     Utf16 = 0x04,   // a length in UTF-16 units, then the units
     NullText = 0x05,
+    // A double holding a whole number of at most 53 bits, as a zigzag length:
+    // counts and amounts in whole dollars, most of a record's numbers, take
+    // two to four bytes instead of nine.
+    WholeFloat = 0x06,
     // Big5 text shorter than 128 bytes, its length in the tag's low bits:
     // the common case of codes, dates and names.
     ShortBig5 = 0x80,
@@ -57,9 +62,30 @@ const char *skip(const char *at)
     case Utf16:
         at = readLength(at, size);
         return at + 2 * size;
+    case WholeFloat:
+        return readLength(at, size);
     default:
         return at;
     }
+}
+
+// Whole numbers up to 2^53 are exact in a double; -0.0 keeps its nine bytes.
+constexpr double largestWhole = 9007199254740992.0;
+
+bool isWhole(double value)
+{
+    return value >= -largestWhole && value <= largestWhole && value == double(qint64(value)) &&
+           !(value == 0 && std::signbit(value));
+}
+
+std::size_t zigzag(qint64 value)
+{
+    return (std::size_t(value) << 1) ^ std::size_t(value >> 63);
+}
+
+double unzigzag(std::size_t value)
+{
+    return double(qint64(value >> 1) ^ -qint64(value & 1));
 }
 
 QString big5Text(const char *bytes, std::size_t size)
@@ -87,6 +113,9 @@ QVariant decode(const char *at)
         std::memcpy(&value, at, sizeof value);
         return value;
     }
+    case WholeFloat:
+        readLength(at, size);
+        return unzigzag(size);
     case Big5:
         at = readLength(at, size);
         return big5Text(at, size);
@@ -188,6 +217,21 @@ QList<QVariant> PackedValues::values(const QList<int> &fields) const
     return found;
 }
 
+std::optional<std::string_view> PackedValues::big5Bytes(int field) const
+{
+    const char *at = find(field);
+    if (!at)
+        return std::nullopt;
+    const auto tag = static_cast<unsigned char>(*at++);
+    if (tag & ShortBig5)
+        return std::string_view(at, tag & 0x7f);
+    if (tag != Big5)
+        return std::nullopt;
+    std::size_t size = 0;
+    at = readLength(at, size);
+    return std::string_view(at, size);
+}
+
 bool PackedValues::isNull(int field) const
 {
     const char *at = find(field);
@@ -253,6 +297,11 @@ void PackedValuesWriter::null()
 
 void PackedValuesWriter::number(double value)
 {
+    if (isWhole(value)) {
+        buffer_.push_back(WholeFloat);
+        length(zigzag(qint64(value)));
+        return;
+    }
     buffer_.push_back(Float);
     put(&value, sizeof value);
 }

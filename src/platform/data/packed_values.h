@@ -5,6 +5,8 @@
 #include <QVariant>
 
 #include <cstddef>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace redeem::data {
@@ -29,6 +31,9 @@ class PackedValues {
     // one value() each when a record's fields are read together.
     QList<QVariant> values(const QList<int> &fields) const;
     bool isNull(int field) const;
+    // The bytes of a text kept as the database gave them, in Big5; none for
+    // a null, a number or a text set since.
+    std::optional<std::string_view> big5Bytes(int field) const;
     // Replaces one field's value, keeping the others.
     void set(int field, const QVariant &value);
     // Every field null again.

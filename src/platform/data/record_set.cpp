@@ -150,9 +150,11 @@ QVariant RecordSet::toFieldValue(const FieldDef &field, const QVariant &value) c
 std::vector<RecordSet::Record> RecordSet::recordsFrom(PackedTable table, const QList<FieldDef> &fields)
 {
     QList<int> columns;
-    // Values that already have their field's kind are kept as they are.
+    // Values that already have their field's kind are kept as they are, and
+    // a row whose columns are the fields in their order is taken whole: the
+    // calculated fields after them read as null until worked out.
     QList<bool> asStored;
-    bool allAsStored = fields.size() == table.fields.size();
+    bool allAsStored = true;
     for (int i = 0; i < fields.size(); ++i) {
         const FieldDef &field = fields[i];
         const int column = field.calculated ? -1 : table.indexOf(field.name);
@@ -160,8 +162,9 @@ std::vector<RecordSet::Record> RecordSet::recordsFrom(PackedTable table, const Q
             fail(QStringLiteral("Field '%1' not found").arg(field.name));
         columns.append(column);
         asStored.append(column >= 0 && table.valuesHaveFieldKinds && table.fields[column].kind == field.kind);
-        allAsStored = allAsStored && column == i && asStored.last();
+        allAsStored = allAsStored && (field.calculated ? i >= table.fields.size() : column == i && asStored.last());
     }
+    allAsStored = allAsStored && fields.size() >= table.fields.size();
     std::vector<Record> records;
     records.reserve(table.rows.size());
     PackedValuesWriter writer;

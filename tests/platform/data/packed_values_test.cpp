@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 using namespace redeem::data;
@@ -63,6 +64,47 @@ TEST(PackedValues, EveryKindOfValueReadsBackAsWritten)
     EXPECT_FALSE(packed.value(int(values.size())).isValid());
     EXPECT_TRUE(packed.isNull(int(values.size())));
     EXPECT_FALSE(PackedValues().value(0).isValid());
+}
+
+TEST(PackedValues, NumbersReadBackBitForBitWholeOrNot)
+{
+    const double twoTo53 = 9007199254740992.0;
+    const double numbers[] = {0.0,       -0.0,     1.0,     -1.0,    2.0,         46800.0,
+                              -300000.0, twoTo53,  -twoTo53, twoTo53 + 2, 1e300,  46800.5,
+                              -1e-300,   std::numeric_limits<double>::quiet_NaN(),
+                              -std::numeric_limits<double>::infinity()};
+    PackedValuesWriter writer;
+    for (const double number : numbers)
+        writer.number(number);
+    const PackedValues packed = writer.take();
+    for (int field = 0; field < int(std::size(numbers)); ++field) {
+        SCOPED_TRACE(numbers[field]);
+        const QVariant read = packed.value(field);
+        ASSERT_EQ(read.typeId(), QMetaType::Double);
+        const double value = read.toDouble();
+        EXPECT_EQ(std::memcmp(&value, &numbers[field], sizeof value), 0);
+    }
+}
+
+TEST(PackedValues, Big5BytesAreLentOnlyForTextsKeptAsFetched)
+{
+    PackedValuesWriter writer;
+    const QByteArray fetched = redeem::big5::encode(QStringLiteral("第一商業銀行"), QStringLiteral("test"));
+    writer.big5(fetched.constData(), std::size_t(fetched.size()));
+    writer.big5(longText.toLatin1().constData(), 0);
+    writer.null();
+    writer.number(2);
+    writer.text(QStringLiteral("兌現"));
+    const QByteArray longBytes(300, 'x');
+    writer.big5(longBytes.constData(), std::size_t(longBytes.size()));
+    const PackedValues packed = writer.take();
+    EXPECT_EQ(packed.big5Bytes(0), std::string_view(fetched.constData(), std::size_t(fetched.size())));
+    EXPECT_EQ(packed.big5Bytes(1), std::string_view());
+    EXPECT_EQ(packed.big5Bytes(2), std::nullopt);
+    EXPECT_EQ(packed.big5Bytes(3), std::nullopt);
+    EXPECT_EQ(packed.big5Bytes(4), std::nullopt) << "set as text, not as fetched";
+    EXPECT_EQ(packed.big5Bytes(5), std::string_view(longBytes.constData(), std::size_t(longBytes.size())));
+    EXPECT_EQ(packed.big5Bytes(6), std::nullopt);
 }
 
 TEST(PackedValues, SeveralFieldsReadTogetherComeInTheOrderAsked)
