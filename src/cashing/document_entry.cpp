@@ -10,6 +10,15 @@
 
 #include <QHash>
 
+#include <array>
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace redeem::cashing {
 namespace {
 
@@ -47,52 +56,89 @@ QString timeOfDay(const QTime &time)
            QStringLiteral("%1").arg(time.msec(), 2, 10, QChar(u'0'));
 }
 
-// One selected note, its columns found by name once for all rows.
+// The ASCII text of a line's time of day, as timeOfDay() writes it; none
+// for a time that is not valid.
+std::optional<std::pair<std::array<char, 16>, std::size_t>> asciiTimeOfDay(const QTime &time)
+{
+    if (!time.isValid())
+        return std::nullopt;
+    std::array<char, 16> text{};
+    const auto twoDigits = [&text](std::size_t at, int value) {
+        text[at] = char('0' + value / 10);
+        text[at + 1] = char('0' + value % 10);
+    };
+    twoDigits(0, time.hour());
+    text[2] = ':';
+    twoDigits(3, time.minute());
+    text[5] = ':';
+    twoDigits(6, time.second());
+    text[8] = ' ';
+    const int msec = time.msec();
+    std::size_t size = 9;
+    if (msec >= 100)
+        text[size++] = char('0' + msec / 100);
+    twoDigits(size, msec % 100);
+    return std::pair{text, size + 2};
+}
+
+// The columns of the candidate statement that the selection reads.
+enum NoteColumn { Id, AcntNo, BankName, ProviderId, ProviderName, ExpDate, AdvDate, Amount, LocalAmount, Rate, CashedIn };
+constexpr const char *noteColumnNames[] = {"ID",      "ACNT_NO", "BANK_NAME", "PROVIDER_ID", "PROVIDER_NAME", "EXPDATE",
+                                           "ADVDATE", "AMOUNT",  "CURRAMT",   "RATE",        "CASHED_IN"};
+
+// The selected notes as fetched, their Big5 texts not yet decoded; each
+// column is found by name where the selection first reads it.
 class NoteColumns {
   public:
-    explicit NoteColumns(const data::RecordTable &notes) : notes_(notes) {}
+    explicit NoteColumns(const data::PackedTable &notes) : notes_(notes) { positions_.fill(-1); }
 
-    QVariant value(int row, const char *column) const
+    int position(NoteColumn column) const
     {
         int &position = positions_[column];
-        if (position == 0) {
-            const int found = notes_.indexOf(field(column));
-            if (found < 0)
-                throw Error(QStringLiteral("CHKPAY: Field '%1' not found").arg(field(column)));
-            position = found + 1;
+        if (position < 0) {
+            position = notes_.indexOf(field(noteColumnNames[column]));
+            if (position < 0)
+                throw Error(QStringLiteral("CHKPAY: Field '%1' not found").arg(field(noteColumnNames[column])));
         }
-        return notes_.rows[row].value(position - 1);
+        return position;
     }
-    QString text(int row, const char *column) const { return data::heldText(value(row, column)); }
-    // Copies a note's text into a field of the document. The suite's notes
-    // may hold wider texts than the document: such a text stops the
-    // selection naming the note, the field and both widths, never cut.
-    void copyText(int row, const char *column, RecordSet &target, const char *table) const
+    const data::PackedValues &row(int row) const { return notes_.rows[std::size_t(row)]; }
+    QVariant value(int row, NoteColumn column) const { return notes_.rows[std::size_t(row)].value(position(column)); }
+    QString text(int row, NoteColumn column) const { return data::heldText(value(row, column)); }
+    // A note's text as `target`'s field would hold it. The suite's notes may
+    // hold wider texts than the document: such a text stops the selection
+    // naming the note, the field and both widths, never cut.
+    QVariant checkedText(const QString &held, int row, NoteColumn column, const RecordSet &target,
+                         const char *table) const
     {
-        const QString held = text(row, column);
+        const QString name = field(noteColumnNames[column]);
         try {
-            target.setValue(field(column), held);
+            return target.assignable(name, held);
         } catch (const Error &) {
-            const int width = target.fields().value(target.fieldIndex(field(column))).size;
+            const int width = target.fields().value(target.fieldIndex(name)).size;
             const std::optional<QByteArray> bytes = big5::encodeStrictly(held);
             if (!bytes || bytes->size() <= width)
                 throw;
             throw Error(QStringLiteral("票據 %1 的 CHKPAY.%2 有 %3 bytes, 超過兌現單欄位 %4.%2 的 %5 bytes; "
                                        "選取已停止, 資料未截斷.")
-                            .arg(text(row, "ID"), field(column))
+                            .arg(text(row, Id), name)
                             .arg(bytes->size())
                             .arg(QString::fromLatin1(table))
                             .arg(width));
         }
     }
+    void copyText(int row, NoteColumn column, RecordSet &target, const char *table) const
+    {
+        target.setValue(field(noteColumnNames[column]), checkedText(text(row, column), row, column, target, table));
+    }
     // The note's amounts are read as floating point; an empty one stops the
     // selection before its line is begun.
-    double number(int row, const char *column) const
+    double number(int row, NoteColumn column) const
     {
         const QVariant held = value(row, column);
         if (held.isNull() || (held.typeId() == QMetaType::QString && held.toString().trimmed().isEmpty()))
             throw Error(QStringLiteral("Note %1: %2 has no value and cannot be read as a number")
-                            .arg(text(row, "ID"), field(column)));
+                            .arg(text(row, Id), field(noteColumnNames[column])));
         const data::Converted<double> converted = data::heldFloat(held);
         if (!converted.ok())
             throw Error(converted.error);
@@ -100,10 +146,162 @@ class NoteColumns {
     }
 
   private:
-    const data::RecordTable &notes_;
-    // 1 + each column's position, by the name's address: the names are
-    // literals, and there are thousands of notes to read.
-    mutable QHash<const char *, int> positions_;
+    const data::PackedTable &notes_;
+    mutable std::array<int, std::size(noteColumnNames)> positions_;
+};
+
+// Whether Big5 bytes are plain ASCII, which is its own Big5, one byte a
+// character.
+bool asciiBytes(std::string_view bytes)
+{
+    unsigned char high = 0;
+    for (const char c : bytes)
+        high |= static_cast<unsigned char>(c);
+    return high < 0x80;
+}
+
+// Texts of one column already found to pass an assignment's checks, by
+// their bytes: a selection repeats the same payees many times over.
+struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+};
+using KnownTexts = std::unordered_set<std::string, Hash, std::equal_to<>>;
+
+// Makes each candidate's line as the line's defaults, the assignments of a
+// note's values and a post would leave it, checked as those assignments
+// check, without going through them one field at a time.
+class LineMaker {
+  public:
+    LineMaker(RecordSet &lines, const NoteColumns &notes) : lines_(lines), notes_(notes)
+    {
+        const QList<data::FieldDef> &fields = lines.fields();
+        roles_.assign(std::size_t(fields.size()), Role::Null);
+        const auto role = [&](const char *name, Role given) {
+            const int position = lines.fieldIndex(field(name));
+            if (position >= 0)
+                roles_[std::size_t(position)] = given;
+        };
+        role("MASTERBILLID", Role::MasterBillId);
+        role("KEYINTIME", Role::KeyInTime);
+        role("CHK_ID", Role::ChkId);
+        for (std::size_t i = 0; i < textColumns.size(); ++i)
+            role(noteColumnNames[textColumns[i]], Role(int(Role::FirstText) + int(i)));
+        role("AMOUNT", Role::Amount);
+        role("CURRAMT", Role::LocalAmount);
+        role("RATE", Role::Rate);
+        role("CHECKED", Role::Checked);
+        for (std::size_t i = 0; i < textColumns.size(); ++i)
+            widths_[i] = fields.value(lines.fieldIndex(field(noteColumnNames[textColumns[i]]))).size;
+        chkIdWidth_ = fields.value(lines.fieldIndex(field("CHK_ID"))).size;
+    }
+
+    // The line of the note at `row`; `masterBillId` and `now` are what the
+    // new-line defaults take. Errors come in the order the assignments would
+    // raise them.
+    data::PackedValues make(int row, const QString &masterBillId, const std::function<QDateTime()> &now)
+    {
+        const double amount = notes_.number(row, Amount);
+        const double localAmount = notes_.number(row, LocalAmount);
+        const double rate = notes_.number(row, Rate);
+        if (!constantsReady_) {
+            // Refused, if at all, where the first line would have begun.
+            lines_.appendRecords({});
+            data::PackedValuesWriter constants;
+            constants.value(lines_.assignable(field("MASTERBILLID"), masterBillId));
+            constants.value(lines_.assignable(field("CHECKED"), field("F")));
+            constants_ = constants.take();
+            constantsReady_ = true;
+        }
+        const QTime time = now().time();
+        const data::PackedValues &note = notes_.row(row);
+
+        // A whole number is written as its digits, which are ASCII.
+        const QVariant id = notes_.value(row, Id);
+        std::array<char, 24> digits{};
+        std::size_t digitCount = 0;
+        QVariant chkId;
+        if (data::sourceOf(id) == data::Source::Integer) {
+            digitCount = std::size_t(std::to_chars(digits.begin(), digits.end(), id.toLongLong()).ptr - digits.begin());
+            if (chkIdWidth_ > 0 && digitCount > std::size_t(chkIdWidth_))
+                chkId = lines_.assignable(field("CHK_ID"), data::heldText(id));
+        } else {
+            chkId = lines_.assignable(field("CHK_ID"), data::heldText(id));
+        }
+
+        // Texts as fetched are written as their bytes lie once they are
+        // known to pass; others, and nulls, go through the assignment's
+        // checks and are written as it would hold them.
+        std::array<std::optional<std::string_view>, textColumns.size()> bytes;
+        std::array<QVariant, textColumns.size()> texts;
+        for (std::size_t i = 0; i < textColumns.size(); ++i) {
+            const int position = notes_.position(textColumns[i]);
+            bytes[i] = note.big5Bytes(position);
+            if (bytes[i] && ((asciiBytes(*bytes[i]) && (widths_[i] <= 0 || bytes[i]->size() <= std::size_t(widths_[i]))) ||
+                             known_[i].find(*bytes[i]) != known_[i].end()))
+                continue;
+            texts[i] = notes_.checkedText(notes_.text(row, textColumns[i]), row, textColumns[i], lines_, "REDEEM_SUB");
+            if (bytes[i])
+                known_[i].emplace(*bytes[i]);
+        }
+
+        for (std::size_t position = 0; position < roles_.size(); ++position) {
+            switch (const Role role = roles_[position]) {
+            case Role::Null:
+                writer_.null();
+                break;
+            case Role::MasterBillId:
+                writer_.copy(constants_, 0);
+                break;
+            case Role::Checked:
+                writer_.copy(constants_, 1);
+                break;
+            case Role::KeyInTime:
+                if (const auto ascii = asciiTimeOfDay(time))
+                    writer_.big5(ascii->first.data(), ascii->second);
+                else
+                    writer_.text(timeOfDay(time));
+                break;
+            case Role::ChkId:
+                if (digitCount > 0 && !chkId.isValid())
+                    writer_.big5(digits.data(), digitCount);
+                else
+                    writer_.value(chkId);
+                break;
+            case Role::Amount:
+                writer_.number(amount);
+                break;
+            case Role::LocalAmount:
+                writer_.number(localAmount);
+                break;
+            case Role::Rate:
+                writer_.number(rate);
+                break;
+            default: {
+                const auto i = std::size_t(int(role) - int(Role::FirstText));
+                if (bytes[i])
+                    writer_.big5(bytes[i]->data(), bytes[i]->size());
+                else
+                    writer_.value(texts[i]);
+            }
+            }
+        }
+        return writer_.take();
+    }
+
+  private:
+    enum class Role { Null, MasterBillId, KeyInTime, ChkId, Amount, LocalAmount, Rate, Checked, FirstText };
+    static constexpr std::array<NoteColumn, 4> textColumns{ProviderId, ProviderName, ExpDate, AdvDate};
+
+    RecordSet &lines_;
+    const NoteColumns &notes_;
+    std::vector<Role> roles_;
+    std::array<int, textColumns.size()> widths_{};
+    int chkIdWidth_ = 0;
+    std::array<KnownTexts, textColumns.size()> known_;
+    data::PackedValues constants_;
+    bool constantsReady_ = false;
+    data::PackedValuesWriter writer_;
 };
 
 } // namespace
@@ -157,47 +355,52 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
     const std::optional<QDate> cashingDate = text::readDate(billDate);
     if (!cashingDate)
         throw Error(QStringLiteral("'%1' is not a valid date").arg(billDate));
-    const data::RecordTable notes =
-        connection_.query(candidateStatement, {{"ACNT_ID", master.asString(field("ACNT_ID"))},
-                                               {"ADVDATE", text::formatDate(*cashingDate, "YYYY/MM/DD")},
-                                               {"MASTERBILLID", master.asString(field("MASTERBILLID"))}});
-    if (notes.rows.isEmpty())
+    const data::PackedTable notes =
+        connection_.queryPacked(candidateStatement, {{"ACNT_ID", master.asString(field("ACNT_ID"))},
+                                                     {"ADVDATE", text::formatDate(*cashingDate, "YYYY/MM/DD")},
+                                                     {"MASTERBILLID", master.asString(field("MASTERBILLID"))}});
+    if (notes.rows.empty())
         return;
     const NoteColumns note(notes);
-    note.copyText(0, "ACNT_NO", master, "REDEEM_MASTER");
-    note.copyText(0, "BANK_NAME", master, "REDEEM_MASTER");
+    note.copyText(0, AcntNo, master, "REDEEM_MASTER");
+    note.copyText(0, BankName, master, "REDEEM_MASTER");
 
     // The grid is redrawn once at the end, and the totals are worked out
     // once for all the lines appended, even when a note stops the selection.
+    // The lines are made whole and added in one step: the new-line defaults
+    // and the assignments are the ones the handlers and the clerk's entry
+    // would make, checked the same way, so thousands of lines cost no event
+    // each. The lines made before a note that stops the selection are kept.
     lines.suspendDisplay();
     batching_ = true;
     bool appended = false;
+    std::vector<data::PackedValues> made;
+    made.reserve(notes.rows.size());
     auto finish = [&] {
         batching_ = false;
         if (lines.isEditing())
             lines.cancel();
         lines.resumeDisplay();
+        // Every candidate's line begins unticked: the totals are nought.
         if (appended)
-            RecalcTotals();
+            showTotals(0, 0.0, 0.0);
     };
     try {
-        for (int row = 0; row < notes.rows.size(); ++row) {
-            const double amount = note.number(row, "AMOUNT");
-            const double localAmount = note.number(row, "CURRAMT");
-            const double rate = note.number(row, "RATE");
-            lines.append();
-            lines.setValue(field("CHK_ID"), note.text(row, "ID"));
-            for (const char *column : {"PROVIDER_ID", "PROVIDER_NAME", "EXPDATE", "ADVDATE"})
-                note.copyText(row, column, lines, "REDEEM_SUB");
-            lines.setValue(field("AMOUNT"), amount);
-            lines.setValue(field("CURRAMT"), localAmount);
-            lines.setValue(field("RATE"), rate);
-            lines.setValue(field("CHECKED"), field("F"));
-            lines.post();
-            appended = true;
-            if (const QString holder = note.text(row, "CASHED_IN"); !holder.isEmpty())
-                cashedIn_.insert(note.text(row, "ID"), holder);
+        LineMaker maker(lines, note);
+        const QString masterBillId = master.asString(field("MASTERBILLID"));
+        try {
+            for (int row = 0; row < int(notes.rows.size()); ++row) {
+                made.push_back(maker.make(row, masterBillId, clock_));
+                if (const QString holder = note.text(row, CashedIn); !holder.isEmpty())
+                    cashedIn_.insert(note.text(row, Id), holder);
+            }
+        } catch (...) {
+            appended = !made.empty();
+            lines.appendRecords(std::move(made));
+            throw;
         }
+        appended = !made.empty();
+        lines.appendRecords(std::move(made));
     } catch (...) {
         finish();
         throw;
@@ -326,6 +529,11 @@ void DocumentEntry::RecalcTotals()
         amount += number(row, amountField);
         localAmount += number(row, localField);
     }
+    showTotals(count, amount, localAmount);
+}
+
+void DocumentEntry::showTotals(int count, double amount, double localAmount)
+{
     RecordSet &master = sets_.CDS_RedeemMaster();
     master.edit();
     master.setValue(field("TOTAL_COUNT"), double(count));

@@ -75,6 +75,8 @@ class DocumentEntry {
     // Sets CHECKED of the lines at `rows` (0-based) to `target` in one
     // batch, the totals worked out once at the end.
     void setTicks(const QList<int> &rows, const QString &target);
+    // Puts the totals into the header, which enters edit state for them.
+    void showTotals(int count, double amount, double localAmount);
 
     DocumentRecordSets &sets_;
     sql::Connection &connection_;

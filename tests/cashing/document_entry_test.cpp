@@ -318,6 +318,115 @@ void storeLine(sql::Connection &connection, const char *document, const char *ch
          {"t", QString::fromLatin1(checked)}});
 }
 
+TEST_F(DocumentEntryTest, ATextTooWideOrNotBig5StopsTheSelectionKeepingTheLinesBefore)
+{
+    // The suite's notes may hold wider texts than the document.
+    for (const char *column : {"ACNT_NO", "PROVIDER_NAME", "EXPDATE"})
+        connection->execute(QStringLiteral("alter table CHKPAY alter column %1 type varchar(80) character set none")
+                                .arg(QString::fromLatin1(column)));
+    const auto stopped = [](const char *note, const char *column, int bytes, const char *table, int width) {
+        return QStringLiteral("票據 %1 的 CHKPAY.%2 有 %3 bytes, 超過兌現單欄位 %4.%2 的 %5 bytes; 選取已停止, 資料未截斷.")
+            .arg(QString::fromLatin1(note), QString::fromLatin1(column))
+            .arg(bytes)
+            .arg(QString::fromLatin1(table))
+            .arg(width);
+    };
+    struct Case {
+        const char *name;
+        const char *spoiledNote; // of B2's notes 7, 8 and 9
+        const char *spoil;
+        QVariant value;
+        QString error;
+        QStringList linesLeft;
+        QList<QVariant> totalsLeft;
+        const char *accountNo;
+    };
+    const QList<QVariant> ticked{1.0, 100.0, 3000.0};
+    const QList<QVariant> none{0.0, 0.0, 0.0};
+    const Case cases[] = {
+        {"an ASCII name one byte too wide", "8", "PROVIDER_NAME = :v", QString(51, u'n'),
+         stopped("8", "PROVIDER_NAME", 51, "REDEEM_SUB", 50), {"7"}, none, "NO-7"},
+        {"a Big5 name too wide", "8", "PROVIDER_NAME = :v", QString(26, QChar(u'廠')),
+         stopped("8", "PROVIDER_NAME", 52, "REDEEM_SUB", 50), {"7"}, none, "NO-7"},
+        {"a due date too wide", "9", "EXPDATE = :v", QStringLiteral("2026/12/31X"),
+         stopped("9", "EXPDATE", 11, "REDEEM_SUB", 10), {"7", "8"}, none, "NO-7"},
+        {"a name of bytes that are no Big5", "8", "PROVIDER_NAME = ascii_char(176) || ascii_char(255)", QVariant(),
+         QStringLiteral("CDS_RedeemSub: Field 'PROVIDER_NAME': the character \"\uFFFD\" (U+FFFD) cannot be "
+                        "written in Big5"),
+         {"7"}, none, "NO-7"},
+        {"an account number too wide for the header", "7", "ACNT_NO = :v", QString(21, u'9'),
+         stopped("7", "ACNT_NO", 21, "REDEEM_MASTER", 20), {}, ticked, "NO-1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        connection->execute(QStringLiteral("delete from REDEEM_SUB"));
+        connection->execute(QStringLiteral("delete from CHKPAY"));
+        addNote(1, "A1", "2026/12/01");
+        addNote(7, "B2", "2026/12/01", "0", 50.0, 1500.0);
+        addNote(8, "B2", "2026/12/01", "0", 50.0, 1500.0);
+        addNote(9, "B2", "2026/12/01", "0", 50.0, 1500.0);
+        storeLine(*connection, "202612010001", "7", "T");
+        const QString spoil = QStringLiteral("update CHKPAY set %1 where ID = %2")
+                                  .arg(QString::fromLatin1(c.spoil), QString::fromLatin1(c.spoiledNote));
+        if (c.value.isValid())
+            connection->execute(spoil, {{"v", c.value}});
+        else
+            connection->execute(spoil);
+        beginDocument();
+        master().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+        tickRow(0);
+
+        QString error;
+        try {
+            master().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("B2"));
+        } catch (const Error &e) {
+            error = e.message();
+        }
+
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(master().asString(QStringLiteral("ACNT_ID")), QStringLiteral("A1"));
+        EXPECT_EQ(master().asString(QStringLiteral("ACNT_NO")), QString::fromLatin1(c.accountNo));
+        const auto size = c.linesLeft.size();
+        EXPECT_EQ(lineTexts("CHK_ID"), c.linesLeft);
+        EXPECT_EQ(lineTexts("MASTERBILLID"), QStringList(size, QStringLiteral("20261217xxxx")));
+        EXPECT_EQ(lineTexts("CHECKED"), QStringList(size, QStringLiteral("F")));
+        EXPECT_EQ(lineTexts("KEYINTIME"), QStringList(size, QStringLiteral("09:05:07 04")));
+        EXPECT_EQ(lineTexts("AMOUNT"), QStringList(size, QStringLiteral("50")));
+        EXPECT_EQ(totals(), c.totalsLeft);
+        EXPECT_EQ(lines().changeCount(), size);
+        EXPECT_EQ(lines().recordNumber(), size) << "on the last line kept";
+        EXPECT_EQ(lines().state(), data::RecordSetState::Browse);
+        EXPECT_FALSE(entry->candidatesListed());
+        EXPECT_EQ(entry->cashedIn("7"), size ? QStringLiteral("202612010001") : QString());
+    }
+}
+
+TEST_F(DocumentEntryTest, EachCandidateLineTakesTheTimeOfDayWhenItIsMade)
+{
+    for (int id = 1; id <= 3; ++id)
+        addNote(id, "A1", "2026/12/01");
+    sets = std::make_unique<DocumentRecordSets>(*connection);
+    int reads = 0;
+    // Each reading of the clock is one millisecond later; the new header
+    // reads it twice.
+    entry = std::make_unique<DocumentEntry>(*sets, *connection, signIn, [&reads] {
+        return QDateTime(QDate(2026, 12, 17), QTime(9, 5, 7, 97)).addMSecs(reads++);
+    });
+    sets->open();
+    master().insert();
+    ASSERT_EQ(reads, 2);
+
+    master().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+
+    EXPECT_EQ(lineTexts("KEYINTIME"), QStringList({"09:05:07 99", "09:05:07 100", "09:05:07 101"}));
+    EXPECT_EQ(reads, 5);
+    EXPECT_EQ(lines().changeCount(), 3) << "each line counts as posted, for the save";
+    EXPECT_FALSE(lines().isModified());
+    EXPECT_EQ(lines().recordNumber(), 1);
+    EXPECT_TRUE(lines().isBof());
+    EXPECT_TRUE(entry->candidatesListed());
+}
+
 TEST_F(DocumentEntryTest, CandidatesThatAnotherDocumentHoldsTickedAreMarkedWithItsNumber)
 {
     for (int id = 1; id <= 4; ++id)

@@ -137,6 +137,17 @@ class RecordSet : public QObject {
     void deleteRecord();
     // Removes every record without running any handler.
     void removeAll();
+    // Adds ready-made records at the end in one step, each ending as if it
+    // had been appended, filled in and posted: the change count grows by one
+    // a record, the set stays browsing and the cursor rests on the last
+    // record added. An edit under way is finished first, as append() does.
+    // No handler, validator or record updater runs and each value is kept
+    // exactly as written, so every value must already be what its field
+    // would hold (see assignable()). Required fields are checked as a post
+    // checks them: a record lacking one stops the append with its error, the
+    // records before it added. Bound views hear each record inserted, or
+    // nothing while the display is suspended.
+    void appendRecords(std::vector<PackedValues> records);
 
     // Controls holding typed text that is not yet assigned register here:
     // before a post, and before another operation finishes the edit, they
@@ -160,6 +171,10 @@ class RecordSet : public QObject {
     // Assigns a field of the current record in edit or insert state. Text
     // wider than the field's size in Big5 bytes is refused, not cut.
     void setValue(const QString &fieldName, const QVariant &value);
+    // The value a field would hold after setValue(fieldName, value), with the
+    // same checks of kind and width and the same errors; the record set is
+    // left as it is. For records made ready for appendRecords().
+    QVariant assignable(const QString &fieldName, const QVariant &value) const;
     void clearValue(const QString &fieldName) { setValue(fieldName, QVariant()); }
 
     // Any record by 0-based row and field position, for views; out of range
@@ -208,6 +223,9 @@ class RecordSet : public QObject {
     void updateRecord();
     void checkCanModify() const;
     void checkRequiredFields() const;
+    // The first required field that `values` leaves null; none: nullptr.
+    const FieldDef *missingRequiredField(const PackedValues &values) const;
+    [[noreturn]] void failMissing(const FieldDef &field) const;
     void runHandler(const Handler &handler);
     void ensureCalculated(int row) const;
     // Any change may alter calculated values, so all are worked out again.

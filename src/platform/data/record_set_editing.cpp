@@ -107,12 +107,55 @@ void RecordSet::post()
 
 void RecordSet::checkRequiredFields() const
 {
+    if (const FieldDef *missing = missingRequiredField(records_[current_].values))
+        failMissing(*missing);
+}
+
+const FieldDef *RecordSet::missingRequiredField(const PackedValues &values) const
+{
     for (int field = 0; field < fields_.size(); ++field) {
         const FieldDef &def = fields_[field];
-        if (def.required && !def.calculated && records_[current_].values.isNull(field))
-            fail(QStringLiteral("Field '%1' must have a value")
-                     .arg(def.label.isEmpty() ? def.name : def.label));
+        if (def.required && !def.calculated && values.isNull(field))
+            return &def;
     }
+    return nullptr;
+}
+
+void RecordSet::failMissing(const FieldDef &field) const
+{
+    fail(QStringLiteral("Field '%1' must have a value").arg(field.label.isEmpty() ? field.name : field.label));
+}
+
+void RecordSet::appendRecords(std::vector<PackedValues> records)
+{
+    checkBrowseMode();
+    checkCanModify();
+    // Checked before any is added, so that the records kept are those a
+    // post of each in turn would have kept.
+    std::size_t accepted = 0;
+    const FieldDef *missing = nullptr;
+    for (; accepted < records.size(); ++accepted)
+        if ((missing = missingRequiredField(records[accepted])))
+            break;
+    if (accepted > 0) {
+        records_.reserve(records_.size() + accepted);
+        for (std::size_t i = 0; i < accepted; ++i) {
+            const int row = recordCount();
+            notify(&RecordSet::recordAboutToBeInserted, row);
+            Record record;
+            record.id = nextId_++;
+            record.values = std::move(records[i]);
+            records_.push_back(std::move(record));
+            current_ = row;
+            notify(&RecordSet::recordInserted, row);
+        }
+        bof_ = eof_ = false;
+        changeCount_ += int(accepted);
+        invalidateCalculated();
+    }
+    modified_ = false;
+    if (missing)
+        failMissing(*missing);
 }
 
 void RecordSet::cancel()
@@ -174,6 +217,14 @@ QVariant RecordSet::assignableValue(const FieldDef &field, const QVariant &value
     if (bytes->size() > field.size)
         fail(QStringLiteral("Field '%1' cannot hold more than %2 bytes").arg(field.name).arg(field.size));
     return held;
+}
+
+QVariant RecordSet::assignable(const QString &fieldName, const QVariant &value) const
+{
+    const FieldDef &def = fields_[requireField(fieldName)];
+    if (def.calculated)
+        fail(QStringLiteral("Field '%1' cannot be modified").arg(def.name));
+    return assignableValue(def, value);
 }
 
 void RecordSet::setValue(const QString &fieldName, const QVariant &value)
