@@ -102,6 +102,11 @@ class NoteColumns {
         }
         return position;
     }
+    // Whether the column's values are floating-point numbers or null.
+    bool holdsFloats(NoteColumn column) const
+    {
+        return notes_.valuesHaveFieldKinds && notes_.fields[position(column)].kind == data::FieldKind::Float;
+    }
     const data::PackedValues &row(int row) const { return notes_.rows[std::size_t(row)]; }
     QVariant value(int row, NoteColumn column) const { return notes_.rows[std::size_t(row)].value(position(column)); }
     QString text(int row, NoteColumn column) const { return data::heldText(value(row, column)); }
@@ -201,9 +206,17 @@ class LineMaker {
     // raise them.
     data::PackedValues make(int row, const QString &masterBillId, const std::function<QDateTime()> &now)
     {
-        const double amount = notes_.number(row, Amount);
-        const double localAmount = notes_.number(row, LocalAmount);
-        const double rate = notes_.number(row, Rate);
+        const data::PackedValues &note = notes_.row(row);
+        // An amount of a floating-point column is written as it lies, which
+        // reads as the same number; any other is read as the assignment
+        // would read it, and an empty one stops the selection here.
+        std::array<double, numberColumns.size()> numbers{};
+        std::array<bool, numberColumns.size()> copied{};
+        for (std::size_t i = 0; i < numberColumns.size(); ++i) {
+            copied[i] = notes_.holdsFloats(numberColumns[i]) && !note.isNull(notes_.position(numberColumns[i]));
+            if (!copied[i])
+                numbers[i] = notes_.number(row, numberColumns[i]);
+        }
         if (!constantsReady_) {
             // Refused, if at all, where the first line would have begun.
             lines_.appendRecords({});
@@ -214,7 +227,6 @@ class LineMaker {
             constantsReady_ = true;
         }
         const QTime time = now().time();
-        const data::PackedValues &note = notes_.row(row);
 
         // A whole number is written as its digits, which are ASCII.
         const QVariant id = notes_.value(row, Id);
@@ -269,14 +281,15 @@ class LineMaker {
                     writer_.value(chkId);
                 break;
             case Role::Amount:
-                writer_.number(amount);
-                break;
             case Role::LocalAmount:
-                writer_.number(localAmount);
+            case Role::Rate: {
+                const auto i = std::size_t(int(role) - int(Role::Amount));
+                if (copied[i])
+                    writer_.copy(note, notes_.position(numberColumns[i]));
+                else
+                    writer_.number(numbers[i]);
                 break;
-            case Role::Rate:
-                writer_.number(rate);
-                break;
+            }
             default: {
                 const auto i = std::size_t(int(role) - int(Role::FirstText));
                 if (bytes[i])
@@ -292,6 +305,8 @@ class LineMaker {
   private:
     enum class Role { Null, MasterBillId, KeyInTime, ChkId, Amount, LocalAmount, Rate, Checked, FirstText };
     static constexpr std::array<NoteColumn, 4> textColumns{ProviderId, ProviderName, ExpDate, AdvDate};
+    // In the order of the roles Amount, LocalAmount and Rate.
+    static constexpr std::array<NoteColumn, 3> numberColumns{Amount, LocalAmount, Rate};
 
     RecordSet &lines_;
     const NoteColumns &notes_;
