@@ -3,7 +3,7 @@
 #include "platform/text/big5.h"
 
 #include <algorithm>
-#include <deque>
+#include <unordered_map>
 
 namespace redeem::data {
 
@@ -37,26 +37,91 @@ bool paddedLess(std::string_view a, std::string_view b)
 
 } // namespace
 
+namespace {
+
+// A row's text to order by, its first twelve bytes held in two numbers, so
+// that most comparisons touch neither the row nor its text: rows lie all
+// over memory, and a sort that reaches into them for every comparison waits
+// on memory more than it compares.
+struct SortKey {
+    quint64 high = 0;
+    quint32 low = 0;
+    quint32 row = 0;
+};
+
+// The first bytes of a text as a number that orders as the bytes do,
+// blanks past the end.
+template <typename Number> Number bigEndian(std::string_view bytes)
+{
+    Number value = 0;
+    for (std::size_t i = 0; i < sizeof(Number); ++i)
+        value = Number(value << 8 | static_cast<unsigned char>(i < bytes.size() ? bytes[i] : ' '));
+    return value;
+}
+
+// Puts the rows in the order of `order`, which lists for each position the
+// row that goes there, moving each row once.
+void permute(std::vector<PackedValues> &rows, std::vector<quint32> &order)
+{
+    const auto done = quint32(rows.size());
+    for (std::size_t start = 0; start < rows.size(); ++start) {
+        if (order[start] == done)
+            continue;
+        PackedValues first = std::move(rows[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            const std::size_t from = order[at];
+            rows[at] = std::move(rows[from]);
+            order[at] = done;
+            at = from;
+        }
+        rows[at] = std::move(first);
+        order[at] = done;
+    }
+}
+
+} // namespace
+
 void orderByText(PackedTable &table, int field)
 {
     // Texts set since they were fetched are compared in their Big5 bytes
     // too; they are rare, so their bytes are made once and kept here.
-    std::deque<QByteArray> encoded;
-    const auto key = [&](const PackedValues &row) -> std::optional<std::string_view> {
-        if (const std::optional<std::string_view> bytes = row.big5Bytes(field))
+    std::unordered_map<quint32, QByteArray> encoded;
+    const auto textOf = [&](quint32 row) -> std::optional<std::string_view> {
+        if (std::optional<std::string_view> bytes = table.rows[row].big5Bytes(field))
             return bytes;
-        if (row.isNull(field))
-            return std::nullopt;
-        encoded.push_back(big5::encode(row.value(field).toString(), QStringLiteral("order")));
-        return std::string_view(encoded.back().constData(), std::size_t(encoded.back().size()));
+        if (const auto found = encoded.find(row); found != encoded.end())
+            return std::string_view(found->second.constData(), std::size_t(found->second.size()));
+        return std::nullopt;
     };
-    std::sort(table.rows.begin(), table.rows.end(), [&](const PackedValues &a, const PackedValues &b) {
-        const std::optional<std::string_view> left = key(a);
-        const std::optional<std::string_view> right = key(b);
-        if (!left || !right)
-            return !left && right;
-        return paddedLess(*left, *right);
+    std::vector<quint32> order;
+    order.reserve(table.rows.size());
+    std::vector<SortKey> keys;
+    keys.reserve(table.rows.size());
+    for (std::size_t at = 0; at < table.rows.size(); ++at) {
+        const auto row = quint32(at);
+        const PackedValues &values = table.rows[at];
+        if (!values.big5Bytes(field) && !values.isNull(field))
+            encoded.emplace(row, big5::encode(values.value(field).toString(), QStringLiteral("order")));
+        const std::optional<std::string_view> bytes = textOf(row);
+        if (!bytes) {
+            order.push_back(row); // nulls first
+            continue;
+        }
+        keys.push_back(SortKey{bigEndian<quint64>(*bytes),
+                               bigEndian<quint32>(bytes->size() > 8 ? bytes->substr(8) : std::string_view()), row});
+    }
+    std::sort(keys.begin(), keys.end(), [&](const SortKey &a, const SortKey &b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return paddedLess(*textOf(a.row), *textOf(b.row));
     });
+    for (const SortKey &key : keys)
+        order.push_back(key.row);
+    keys = {};
+    permute(table.rows, order);
 }
 
 int PackedTable::indexOf(const QString &name) const
