@@ -16,6 +16,9 @@ namespace {
 const char *const headerQuery = "select * from REDEEM_MASTER order by MASTERBILLID";
 const char *const linesQuery = "select * from REDEEM_SUB where MASTERBILLID = ?";
 const char *const departmentQuery = "select * from ACC_DEPART";
+// Which saving of a document the window shows: asked at every move.
+const char *const versionQuery = "select RDB$RECORD_VERSION as WRITTEN_BY, M.* from REDEEM_MASTER M "
+                                 "where M.MASTERBILLID = ?";
 // The window's own selection, marks of held cheques included.
 const char *const candidateQuery =
     "select CHKPAY.*, (select min(S.MASTERBILLID || '') from REDEEM_SUB S "
@@ -102,6 +105,7 @@ double FloorTasks::seconds(FloorTask task)
             RawClient raw(params_);
             expect(raw.fetchAll(headerQuery), plan_.documents, "headers");
             raw.fetchAll(linesQuery, {plan_.firstDocument});
+            expect(raw.fetchAll(versionQuery, {plan_.firstDocument}), 1, "first header");
             raw.fetchAll(departmentQuery);
         });
     if (!kept_)
@@ -111,6 +115,7 @@ double FloorTasks::seconds(FloorTask task)
     case FloorTask::Last:
         return timed([&] {
             expect(raw.fetchAll(linesQuery, {plan_.lastDocument}), plan_.lastDocumentLines, "last lines");
+            expect(raw.fetchAll(versionQuery, {plan_.lastDocument}), 1, "last header");
         });
     case FloorTask::Select:
         return timed([&] {

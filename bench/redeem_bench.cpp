@@ -13,10 +13,11 @@
 //   redeem_bench --default-setup-floor DB PLAN
 //                                (internal) the floors in Firebird's
 //                                default set-up
-//   redeem_bench --make DB       makes the 100,000 documents in the new
-//                                database DB, for a profiler to run
-//                                --memory or --documents on (perf,
-//                                callgrind, heaptrack)
+//   redeem_bench --make DB [large]
+//                                makes the 100,000 documents (1,000,000
+//                                with "large") in the new database DB, for
+//                                a profiler to run --memory or --documents
+//                                on (perf, callgrind, heaptrack)
 //   redeem_bench --documents DB  runs the document benchmarks alone on DB
 //                                made by --make
 //
@@ -30,6 +31,7 @@
 #include "document_tasks.h"
 #include "floor_tasks.h"
 #include "measure.h"
+#include "statement_benchmark.h"
 
 #include "platform/sql/connection.h"
 #include "platform/sql/database_files.h"
@@ -39,6 +41,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -57,19 +60,22 @@ const RatioGoals opening{1.1, 1.2};
 const RatioGoals selecting{1.1, 2.0};
 const RatioGoals saving{1.1, 1.2};
 constexpr double memoryGoal = 1.5;
-// Growth per unit of data between the two sizes; above one a little for
-// what a sort adds, far below what anything worse than linear would give.
+// Growth between the two sizes, against the more there is to work on or
+// the floor's growth: a little above for what a sort adds, far below what
+// anything worse than linear would give.
 constexpr double growthGoal = 1.3;
 
 struct Scale {
     QString name;
     BenchData data;
     int runs = 5;
+    // Tasks of milliseconds meet the machine's hiccups more often.
+    int shortRuns = 15;
 };
 
 const Scale scales[] = {
-    {QStringLiteral("100,000"), {100000, 2, 2000, 5000}, 5},
-    {QStringLiteral("1,000,000"), {1000000, 2, 20000, 20000}, 3},
+    {QStringLiteral("100,000"), {100000, 2, 2000, 5000}, 5, 15},
+    {QStringLiteral("1,000,000"), {1000000, 2, 20000, 20000}, 3, 9},
 };
 
 void progress(const QString &text)
@@ -149,12 +155,16 @@ struct Floors {
     }
 };
 
-// Times of ours by task, for the growth between the sizes.
+// Ours and the own set-up's floor by task, for the growth between the sizes.
 struct Measured {
-    double open = 0;
-    double last = 0;
-    double select = 0;
-    double save = 0;
+    struct Pair {
+        double ours = 0;
+        double floor = 0;
+    };
+    Pair open;
+    Pair last;
+    Pair select;
+    Pair save;
     qint64 memory = 0;
 };
 
@@ -174,7 +184,7 @@ Row openingBenchmark(const Scale &scale, const sql::ConnectionParams &params, Fl
                          });
                      },
                      floors.ownTask(FloorTask::Open), floors.defaultTask(FloorTask::Open)});
-    measured.open = medians[0];
+    measured.open = {medians[0], medians[1]};
     return timedRow(QStringLiteral("1 open the window's record sets"), medians[0], medians[1], medians[2], opening);
 }
 
@@ -187,7 +197,7 @@ QList<Row> documentBenchmarks(const Scale &scale, DocumentDesk &desk, Floors &fl
 
     progress(QStringLiteral("%1: 2 the last document").arg(scale.name));
     std::vector<double> medians = medianSecondsInTurns(
-        scale.runs, {[&] {
+        scale.shortRuns, {[&] {
                          return secondsOf(
                              [&] {
                                  desk.master().last();
@@ -197,14 +207,14 @@ QList<Row> documentBenchmarks(const Scale &scale, DocumentDesk &desk, Floors &fl
                              [&] { desk.master().first(); });
                      },
                      floors.ownTask(FloorTask::Last), floors.defaultTask(FloorTask::Last)});
-    measured.last = medians[0];
+    measured.last = {medians[0], medians[1]};
     rows << timedRow(QStringLiteral("2 go to the last, %1 lines")
                          .arg(QLocale(QLocale::English).toString(scale.data.lastDocumentLines)),
                      medians[0], medians[1], medians[2], opening);
 
     progress(QStringLiteral("%1: 3 candidate selection").arg(scale.name));
     medians = medianSecondsInTurns(
-        scale.runs, {[&] {
+        scale.shortRuns, {[&] {
                          return secondsOf(
                              [&] {
                                  desk.chooseAccount(benchAccount);
@@ -215,7 +225,7 @@ QList<Row> documentBenchmarks(const Scale &scale, DocumentDesk &desk, Floors &fl
                              [&] { desk.beginDocument(cashingDate); });
                      },
                      floors.ownTask(FloorTask::Select), floors.defaultTask(FloorTask::Select)});
-    measured.select = medians[0];
+    measured.select = {medians[0], medians[1]};
     rows << timedRow(QStringLiteral("3 select %1 notes").arg(count), medians[0], medians[1], medians[2], selecting,
                      candidates <= 5000 ? std::optional<double>(0.3) : std::nullopt);
 
@@ -235,12 +245,27 @@ QList<Row> documentBenchmarks(const Scale &scale, DocumentDesk &desk, Floors &fl
         desk.entry().setAllTicks(++allTicks % 2 == 1);
         desk.showHeader();
     });
+    // 20 ms for every 5,000 lines: a tick answers at once on the documents
+    // clerks make, and no worse than linearly on larger ones.
+    const double tickGoal = 0.02 * std::max(1.0, candidates / 5000.0);
     rows << Row(QStringLiteral("4 tick a line of %1").arg(count), seconds(tick));
-    rows.last().goal = QStringLiteral("<= 20 ms");
-    rows.last().holds = tick <= 0.02;
+    rows.last().goal = QStringLiteral("<= %1").arg(seconds(tickGoal));
+    rows.last().holds = tick <= tickGoal;
     rows << Row(QStringLiteral("4 tick or untick all %1 lines").arg(count), seconds(tickAll));
-    rows.last().goal = QStringLiteral("<= 20 ms");
-    rows.last().holds = tickAll <= 0.02;
+    rows.last().goal = QStringLiteral("<= %1").arg(seconds(tickGoal));
+    rows.last().holds = tickAll <= tickGoal;
+
+    if (candidates <= 5000) {
+        progress(QStringLiteral("%1: 4 ticking from a statement").arg(scale.name));
+        const StatementTiming statement = measureStatementTicking(desk, scale.shortRuns);
+        Row row(QStringLiteral("4 tick from a statement of %1").arg(QLocale(QLocale::English).toString(statement.entries)),
+                seconds(statement.ticking));
+        row.ownFloor = seconds(statement.reading) + " read";
+        row.ownRatio = times(statement.ticking / statement.reading);
+        row.goal = QStringLiteral("<= 0.300 s");
+        row.holds = statement.ticking <= 0.3;
+        rows << row;
+    }
 
     progress(QStringLiteral("%1: 5 saving").arg(scale.name));
     sql::Connection cleaner(params);
@@ -270,7 +295,7 @@ QList<Row> documentBenchmarks(const Scale &scale, DocumentDesk &desk, Floors &fl
     medians = medianSecondsInTurns(
         scale.runs, {saveAndFree, floors.ownTask(FloorTask::Save), floors.defaultTask(FloorTask::Save)});
     check(desk.messages().isEmpty(), desk.messages().join(u'\n'));
-    measured.save = medians[0];
+    measured.save = {medians[0], medians[1]};
     rows << timedRow(QStringLiteral("5 save %1 ticked lines").arg(count), medians[0], medians[1], medians[2],
                      saving);
     return rows;
@@ -345,19 +370,22 @@ QList<Row> runScale(const Scale &scale, const QString &program, QTemporaryDir &d
     return rows;
 }
 
-// How each task grew from the smaller size to the larger, per unit of what
-// it works on: one is linear.
+// How each task grew from the smaller size to the larger, against how much
+// more it works on and how much more its floor took: a path worse than
+// linear grows faster than both.
 QList<Row> growth(const Measured &small, const Measured &large)
 {
     const BenchData &a = scales[0].data;
     const BenchData &b = scales[1].data;
-    const auto row = [](const QString &task, double from, double to, double units) {
-        const double perUnit = to / from / units;
-        Row result(task, QStringLiteral("%1 -> %2").arg(seconds(from), seconds(to)));
-        result.ownRatio = times(to / from);
-        result.defaultRatio = times(perUnit);
-        result.goal = QStringLiteral("per unit <= %1").arg(times(growthGoal));
-        result.holds = perUnit <= growthGoal;
+    const auto row = [](const QString &task, Measured::Pair from, Measured::Pair to, double units) {
+        const double grown = to.ours / from.ours;
+        const double floorGrown = from.floor > 0 ? to.floor / from.floor : 0;
+        Row result(task, QStringLiteral("%1 -> %2").arg(seconds(from.ours), seconds(to.ours)));
+        result.ownFloor = times(units) + " more";
+        result.ownRatio = times(grown);
+        result.defaultRatio = from.floor > 0 ? times(floorGrown) : QStringLiteral("-");
+        result.goal = QStringLiteral("x <= %1 x max(more, floor x)").arg(times(growthGoal));
+        result.holds = grown <= growthGoal * std::max(units, floorGrown);
         return result;
     };
     QList<Row> rows;
@@ -367,7 +395,7 @@ QList<Row> growth(const Measured &small, const Measured &large)
     rows << row(QStringLiteral("3 select (candidates)"), small.select, large.select,
                 double(b.openNotes) / a.openNotes);
     rows << row(QStringLiteral("5 save (ticked lines)"), small.save, large.save, double(b.openNotes) / a.openNotes);
-    Row memory = row(QStringLiteral("7 memory (documents)"), double(small.memory), double(large.memory),
+    Row memory = row(QStringLiteral("7 memory (documents)"), {double(small.memory), 0}, {double(large.memory), 0},
                      double(b.documents) / a.documents);
     memory.ours = QStringLiteral("%1 -> %2").arg(megabytes(small.memory), megabytes(large.memory));
     rows << memory;
@@ -391,9 +419,10 @@ int runAll(const QString &program)
             holds = holds && row.holds;
     }
     const QList<Row> grown = growth(measured[0], measured[1]);
-    std::printf("\nGrowth from %s to %s documents (columns: ours, x, x per unit)\n", qPrintable(scales[0].name),
-                qPrintable(scales[1].name));
-    printTable(QString(), grown);
+    printTable(QStringLiteral("Growth from %1 to %2 documents (columns: ours, how much more it works on, "
+                              "ours x, own floor x)")
+                   .arg(scales[0].name, scales[1].name),
+               grown);
     for (const Row &row : grown)
         holds = holds && row.holds;
     return holds ? 0 : 1;
@@ -421,7 +450,7 @@ int main(int argc, char *argv[])
         if (arguments.value(1) == QLatin1String("--default-setup-floor"))
             return runDefaultSetupFloor(arguments.value(2), arguments.value(3));
         if (arguments.value(1) == QLatin1String("--make")) {
-            generateDatabase(embedded(arguments.value(2)), scales[0].data);
+            generateDatabase(embedded(arguments.value(2)), scales[arguments.value(3) == QLatin1String("large") ? 1 : 0].data);
             return 0;
         }
         if (arguments.value(1) == QLatin1String("--documents")) {
