@@ -9,6 +9,8 @@
 
 #include <QAction>
 
+#include <memory>
+
 namespace redeem::cashing {
 
 void TFormRedeem::addStatementAction(QWidget *grid)
@@ -41,15 +43,20 @@ void TFormRedeem::tickFromStatement()
         return;
     const QString account = recordSets_->CDS_RedeemMaster().asString(QStringLiteral("ACNT_ID"));
     const statements::CsvProfileFile profiles(hostDirectory());
-    StatementDialog dialog(this, profiles.load(account));
-    if (dialog.exec() != QDialog::Accepted)
+    // The dialog is gone before the summary shows, so that a screen reader
+    // finds only the summary among the window's dialogs.
+    auto dialog = std::make_unique<StatementDialog>(this, profiles.load(account));
+    if (dialog->exec() != QDialog::Accepted)
         return;
-    if (dialog.format() == statements::StatementFormat::Csv)
-        profiles.save(account, dialog.profile());
+    const QString path = dialog->path();
+    const statements::StatementFormat format = dialog->format();
+    const statements::CsvProfile profile = dialog->profile();
+    dialog.reset();
+    if (format == statements::StatementFormat::Csv)
+        profiles.save(account, profile);
     // The whole file is read before any line is ticked: a bad file leaves
     // the document as it was.
-    const statements::Statement statement =
-        statements::readStatement(dialog.path(), dialog.format(), dialog.profile());
+    const statements::Statement statement = statements::readStatement(path, format, profile);
     boxes().notice(this, statementSummary(entry_->tickFromStatement(statement)));
 }
 
