@@ -82,9 +82,22 @@ std::optional<std::pair<std::array<char, 16>, std::size_t>> asciiTimeOfDay(const
 }
 
 // The columns of the candidate statement that the selection reads.
-enum NoteColumn { Id, AcntNo, BankName, ProviderId, ProviderName, ExpDate, AdvDate, Amount, LocalAmount, Rate, CashedIn };
-constexpr const char *noteColumnNames[] = {"ID",      "ACNT_NO", "BANK_NAME", "PROVIDER_ID", "PROVIDER_NAME", "EXPDATE",
-                                           "ADVDATE", "AMOUNT",  "CURRAMT",   "RATE",        "CASHED_IN"};
+enum NoteColumn {
+    Id,
+    AcntNo,
+    BankName,
+    ProviderId,
+    ProviderName,
+    ExpDate,
+    AdvDate,
+    Amount,
+    LocalAmount,
+    Rate,
+    CashedIn
+};
+constexpr const char *noteColumnNames[] = {"ID",       "ACNT_NO", "BANK_NAME", "PROVIDER_ID", "PROVIDER_NAME",
+                                           "EXPDATE",  "ADVDATE", "AMOUNT",    "CURRAMT",     "RATE",
+                                           "CASHED_IN"};
 
 // The selected notes as fetched, their Big5 texts not yet decoded; each
 // column is found by name where the selection first reads it.
@@ -98,7 +111,8 @@ class NoteColumns {
         if (position < 0) {
             position = notes_.indexOf(field(noteColumnNames[column]));
             if (position < 0)
-                throw Error(QStringLiteral("CHKPAY: Field '%1' not found").arg(field(noteColumnNames[column])));
+                throw Error(
+                    QStringLiteral("CHKPAY: Field '%1' not found").arg(field(noteColumnNames[column])));
         }
         return position;
     }
@@ -108,7 +122,10 @@ class NoteColumns {
         return notes_.valuesHaveFieldKinds && notes_.fields[position(column)].kind == data::FieldKind::Float;
     }
     const data::PackedValues &row(int row) const { return notes_.rows[std::size_t(row)]; }
-    QVariant value(int row, NoteColumn column) const { return notes_.rows[std::size_t(row)].value(position(column)); }
+    QVariant value(int row, NoteColumn column) const
+    {
+        return notes_.rows[std::size_t(row)].value(position(column));
+    }
     QString text(int row, NoteColumn column) const { return data::heldText(value(row, column)); }
     // A note's text as `target`'s field would hold it. The suite's notes may
     // hold wider texts than the document: such a text stops the selection
@@ -134,7 +151,8 @@ class NoteColumns {
     }
     void copyText(int row, NoteColumn column, RecordSet &target, const char *table) const
     {
-        target.setValue(field(noteColumnNames[column]), checkedText(text(row, column), row, column, target, table));
+        target.setValue(field(noteColumnNames[column]),
+                        checkedText(text(row, column), row, column, target, table));
     }
     // The note's amounts are read as floating point; an empty one stops the
     // selection before its line is begun.
@@ -213,7 +231,8 @@ class LineMaker {
         std::array<double, numberColumns.size()> numbers{};
         std::array<bool, numberColumns.size()> copied{};
         for (std::size_t i = 0; i < numberColumns.size(); ++i) {
-            copied[i] = notes_.holdsFloats(numberColumns[i]) && !note.isNull(notes_.position(numberColumns[i]));
+            copied[i] =
+                notes_.holdsFloats(numberColumns[i]) && !note.isNull(notes_.position(numberColumns[i]));
             if (!copied[i])
                 numbers[i] = notes_.number(row, numberColumns[i]);
         }
@@ -234,7 +253,8 @@ class LineMaker {
         std::size_t digitCount = 0;
         QVariant chkId;
         if (data::sourceOf(id) == data::Source::Integer) {
-            digitCount = std::size_t(std::to_chars(digits.begin(), digits.end(), id.toLongLong()).ptr - digits.begin());
+            digitCount = std::size_t(std::to_chars(digits.begin(), digits.end(), id.toLongLong()).ptr -
+                                     digits.begin());
             if (chkIdWidth_ > 0 && digitCount > std::size_t(chkIdWidth_))
                 chkId = lines_.assignable(field("CHK_ID"), data::heldText(id));
         } else {
@@ -249,10 +269,12 @@ class LineMaker {
         for (std::size_t i = 0; i < textColumns.size(); ++i) {
             const int position = notes_.position(textColumns[i]);
             bytes[i] = note.big5Bytes(position);
-            if (bytes[i] && ((asciiBytes(*bytes[i]) && (widths_[i] <= 0 || bytes[i]->size() <= std::size_t(widths_[i]))) ||
+            if (bytes[i] && ((asciiBytes(*bytes[i]) &&
+                              (widths_[i] <= 0 || bytes[i]->size() <= std::size_t(widths_[i]))) ||
                              known_[i].find(*bytes[i]) != known_[i].end()))
                 continue;
-            texts[i] = notes_.checkedText(notes_.text(row, textColumns[i]), row, textColumns[i], lines_, "REDEEM_SUB");
+            texts[i] = notes_.checkedText(notes_.text(row, textColumns[i]), row, textColumns[i], lines_,
+                                          "REDEEM_SUB");
             if (bytes[i])
                 known_[i].emplace(*bytes[i]);
         }
@@ -370,10 +392,10 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
     const std::optional<QDate> cashingDate = text::readDate(billDate);
     if (!cashingDate)
         throw Error(QStringLiteral("'%1' is not a valid date").arg(billDate));
-    const data::PackedTable notes =
-        connection_.queryPacked(candidateStatement, {{"ACNT_ID", master.asString(field("ACNT_ID"))},
-                                                     {"ADVDATE", text::formatDate(*cashingDate, "YYYY/MM/DD")},
-                                                     {"MASTERBILLID", master.asString(field("MASTERBILLID"))}});
+    const data::PackedTable notes = connection_.queryPacked(
+        candidateStatement, {{"ACNT_ID", master.asString(field("ACNT_ID"))},
+                             {"ADVDATE", text::formatDate(*cashingDate, "YYYY/MM/DD")},
+                             {"MASTERBILLID", master.asString(field("MASTERBILLID"))}});
     if (notes.rows.empty())
         return;
     const NoteColumns note(notes);

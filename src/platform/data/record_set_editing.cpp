@@ -123,7 +123,8 @@ const FieldDef *RecordSet::missingRequiredField(const PackedValues &values) cons
 
 void RecordSet::failMissing(const FieldDef &field) const
 {
-    fail(QStringLiteral("Field '%1' must have a value").arg(field.label.isEmpty() ? field.name : field.label));
+    fail(
+        QStringLiteral("Field '%1' must have a value").arg(field.label.isEmpty() ? field.name : field.label));
 }
 
 void RecordSet::appendRecords(std::vector<PackedValues> records)

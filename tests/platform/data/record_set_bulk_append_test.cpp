@@ -27,8 +27,9 @@ FieldDef calculated(FieldDef field)
     return field;
 }
 
-const QList<FieldDef> fields{fieldDef("ID", FieldKind::Text, 4), required(fieldDef("NAME", FieldKind::Text, 6), "名稱"),
-                             fieldDef("AMOUNT", FieldKind::Float), calculated(fieldDef("NO", FieldKind::Integer))};
+const QList<FieldDef> fields{
+    fieldDef("ID", FieldKind::Text, 4), required(fieldDef("NAME", FieldKind::Text, 6), "名稱"),
+    fieldDef("AMOUNT", FieldKind::Float), calculated(fieldDef("NO", FieldKind::Integer))};
 
 // "S" holding A and B, open, the cursor on A; each handler counts its runs.
 struct Fixture {
@@ -147,7 +148,8 @@ TEST(RecordSetBulkAppend, ARecordWithoutARequiredValueStopsTheAppendKeepingThose
     records.push_back(record("C", "nC", 3.0));
     records.push_back(record("D", QVariant(), 4.0));
     records.push_back(record("E", "nE", 5.0));
-    EXPECT_EQ(errorOf([&] { f.set->appendRecords(std::move(records)); }), "S: Field '名稱' must have a value");
+    EXPECT_EQ(errorOf([&] { f.set->appendRecords(std::move(records)); }),
+              "S: Field '名稱' must have a value");
     EXPECT_EQ(f.set->recordCount(), 3);
     EXPECT_EQ(f.set->recordNumber(), 3);
     EXPECT_EQ(f.set->asString("ID"), "C");
@@ -161,8 +163,9 @@ TEST(RecordSetBulkAppend, IsRefusedWhereAnAppendIs)
     readOnly.set->setReadOnly(true);
     Fixture closed;
     closed.set->close();
-    for (auto &[f, error] : {std::pair<Fixture *, const char *>{&readOnly, "S: Cannot modify a read-only dataset"},
-                             {&closed, "S: Cannot perform this operation on a closed dataset"}}) {
+    for (auto &[f, error] :
+         {std::pair<Fixture *, const char *>{&readOnly, "S: Cannot modify a read-only dataset"},
+          {&closed, "S: Cannot perform this operation on a closed dataset"}}) {
         std::vector<PackedValues> records;
         records.push_back(record("C", "nC", 3.0));
         EXPECT_EQ(errorOf([&] { f->set->appendRecords(std::move(records)); }), error);
@@ -177,10 +180,9 @@ QStringList noticesOf(const std::function<void(RecordSet &)> &act)
     Fixture f;
     DataSource source(f.set.get());
     QStringList notices;
-    QObject::connect(&source, &DataSource::stateChanged,
-                     [&](RecordSetState from, RecordSetState to) {
-                         notices << QStringLiteral("state %1>%2").arg(int(from)).arg(int(to));
-                     });
+    QObject::connect(&source, &DataSource::stateChanged, [&](RecordSetState from, RecordSetState to) {
+        notices << QStringLiteral("state %1>%2").arg(int(from)).arg(int(to));
+    });
     QObject::connect(&source, &DataSource::recordsAboutToReset, [&] { notices << "about to reset"; });
     QObject::connect(&source, &DataSource::recordsReset, [&] { notices << "reset"; });
     QObject::connect(&source, &DataSource::recordAboutToBeInserted,
@@ -189,8 +191,9 @@ QStringList noticesOf(const std::function<void(RecordSet &)> &act)
         // The record is there to read when the view hears of it.
         notices << QStringLiteral("inserted %1 %2").arg(row).arg(f.set->valueAt(row, 0).toString());
     });
-    QObject::connect(&source, &DataSource::recordChanged,
-                     [&](int row, int field) { notices << QStringLiteral("changed %1 %2").arg(row).arg(field); });
+    QObject::connect(&source, &DataSource::recordChanged, [&](int row, int field) {
+        notices << QStringLiteral("changed %1 %2").arg(row).arg(field);
+    });
     QObject::connect(&source, &DataSource::cursorMoved,
                      [&](int row) { notices << QStringLiteral("moved %1").arg(row); });
     QObject::connect(&source, &DataSource::dataChanged,
@@ -208,8 +211,8 @@ TEST(RecordSetBulkAppend, BoundViewsHearEachInsertOrOneResetWhenTheDisplayIsSusp
         return records;
     };
     EXPECT_EQ(noticesOf([&](RecordSet &s) { s.appendRecords(twoRecords()); }),
-              QStringList({"about to insert 2", "inserted 2 C", "data -1", "about to insert 3", "inserted 3 D",
-                           "data -1"}));
+              QStringList({"about to insert 2", "inserted 2 C", "data -1", "about to insert 3",
+                           "inserted 3 D", "data -1"}));
     EXPECT_EQ(noticesOf([&](RecordSet &s) {
                   s.suspendDisplay();
                   s.appendRecords(twoRecords());
