@@ -1,6 +1,7 @@
 #include "cashing/statement_dialog.h"
 
-#include <QComboBox>
+#include "platform/ui/named_combo_box.h"
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -63,7 +64,7 @@ StatementDialog::StatementDialog(QWidget *parent, const CsvProfile &profile) : Q
     fileLayout->addWidget(file_);
     fileLayout->addWidget(browse);
 
-    format_ = new QComboBox;
+    format_ = new ui::NamedComboBox;
     for (const StatementFormat format : statements::statementFormats())
         format_->addItem(statements::formatName(format), int(format));
 
@@ -78,11 +79,11 @@ StatementDialog::StatementDialog(QWidget *parent, const CsvProfile &profile) : Q
     amountColumn_ = columnBox(profile.amountColumn);
     dateColumn_ = columnBox(profile.dateColumn);
     dateFormat_ = new QLineEdit(profile.dateFormat);
-    encoding_ = new QComboBox;
+    encoding_ = new ui::NamedComboBox;
     for (const CsvProfile::Encoding encoding : {CsvProfile::Encoding::Big5, CsvProfile::Encoding::Utf8})
         encoding_->addItem(statements::encodingName(encoding), int(encoding));
     encoding_->setCurrentIndex(encoding_->findData(int(profile.encoding)));
-    separator_ = new QComboBox;
+    separator_ = new ui::NamedComboBox;
     for (const auto &[caption, character] : separators)
         separator_->addItem(caption, QVariant::fromValue(character));
     separator_->setCurrentIndex(std::max(0, separator_->findData(QVariant::fromValue(profile.separator))));
@@ -99,6 +100,8 @@ StatementDialog::StatementDialog(QWidget *parent, const CsvProfile &profile) : Q
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("勾選(&O)"));
+    // Read without the "(O)" of its key, as the labels of the rows are.
+    buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("勾選"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
 
     auto *layout = new QVBoxLayout(this);

@@ -1,10 +1,6 @@
 #include "platform/ui/data_lookup_combo.h"
 
 #include "platform/data/field_value.h"
-#include "platform/ui/accessible_lookup_combo.h"
-
-#include <QAccessible>
-
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,11 +11,9 @@ namespace redeem::ui {
 
 DataLookupCombo::DataLookupCombo(data::DataSource *source, const QString &fieldName, data::DataSource *lookup,
                                  const QString &keyField, QWidget *parent)
-    : QComboBox(parent), link_(source, fieldName), lookupModel_(new RecordSetModel(lookup, this)),
+    : NamedComboBox(parent), link_(source, fieldName), lookupModel_(new RecordSetModel(lookup, this)),
       list_(new QTableView), keyField_(keyField)
 {
-    // Installing the same factory again changes nothing.
-    QAccessible::installFactory(accessibleLookupCombo);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     // Typing a code never drops the list down or completes the code.

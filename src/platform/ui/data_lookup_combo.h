@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/ui/field_link.h"
+#include "platform/ui/named_combo_box.h"
 #include "platform/ui/record_set_model.h"
 
-#include <QComboBox>
 #include <QList>
 #include <optional>
 
@@ -23,7 +23,7 @@ struct LookupColumn {
 // assigned like a picked one when the list holds it; otherwise nothing is
 // assigned and the field is shown again. Like DataLineEdit it starts
 // editing by itself.
-class DataLookupCombo : public QComboBox {
+class DataLookupCombo : public NamedComboBox {
     Q_OBJECT
 
   public:

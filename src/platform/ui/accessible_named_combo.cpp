@@ -1,7 +1,7 @@
-#include "platform/ui/accessible_lookup_combo.h"
+#include "platform/ui/accessible_named_combo.h"
 
 #include "platform/ui/accessible_popup_owner.h"
-#include "platform/ui/data_lookup_combo.h"
+#include "platform/ui/named_combo_box.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -9,11 +9,13 @@
 namespace redeem::ui {
 namespace {
 
-class AccessibleLookupCombo : public AccessiblePopupOwner {
+class AccessibleNamedCombo : public AccessiblePopupOwner {
   public:
-    explicit AccessibleLookupCombo(DataLookupCombo *combo) : AccessiblePopupOwner(combo, QAccessible::ComboBox) {}
+    explicit AccessibleNamedCombo(NamedComboBox *combo) : AccessiblePopupOwner(combo, QAccessible::ComboBox)
+    {
+    }
 
-    DataLookupCombo *combo() const { return static_cast<DataLookupCombo *>(widget()); }
+    NamedComboBox *combo() const { return static_cast<NamedComboBox *>(widget()); }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -29,7 +31,7 @@ class AccessibleLookupCombo : public AccessiblePopupOwner {
     QAccessible::State state() const override
     {
         QAccessible::State state = AccessiblePopupOwner::state();
-        state.editable = true;
+        state.editable = combo()->isEditable();
         return state;
     }
 
@@ -43,16 +45,18 @@ class AccessibleLookupCombo : public AccessiblePopupOwner {
 
     void queuePopup() override
     {
-        QMetaObject::invokeMethod(combo(), &DataLookupCombo::showPopup, Qt::QueuedConnection);
+        // Through the pointer the combo's own showPopup runs, as after a
+        // click on its arrow.
+        QMetaObject::invokeMethod(combo(), &QComboBox::showPopup, Qt::QueuedConnection);
     }
 };
 
 } // namespace
 
-QAccessibleInterface *accessibleLookupCombo(const QString &className, QObject *object)
+QAccessibleInterface *accessibleNamedCombo(const QString &className, QObject *object)
 {
-    if (className == QLatin1String(DataLookupCombo::staticMetaObject.className()))
-        return new AccessibleLookupCombo(static_cast<DataLookupCombo *>(object));
+    if (className == QLatin1String(NamedComboBox::staticMetaObject.className()))
+        return new AccessibleNamedCombo(static_cast<NamedComboBox *>(object));
     return nullptr;
 }
 
