@@ -7,6 +7,7 @@
 #include "dialogs/tformgetdate.h"
 #include "platform/error.h"
 #include "platform/text/date_text.h"
+#include "platform/ui/context_menu_access.h"
 #include "platform/ui/data_lookup_combo.h"
 
 #include <QAction>
@@ -92,12 +93,14 @@ void TFormRedeem::connectEntry()
         action->setObjectName(QString::fromLatin1(batch.name));
         action->setShortcut(batch.keys);
         action->setShortcutContext(Qt::WidgetShortcut);
-        connect(action, &QAction::triggered, this, [this, ticked = batch.ticked] {
-            runCommand([this, ticked] { entry_->setAllTicks(ticked); });
+        connect(action, &QAction::triggered, this, [this, grid, ticked = batch.ticked] {
+            ui::runAfterContextMenu(
+                grid, [this, ticked] { runCommand([this, ticked] { entry_->setAllTicks(ticked); }); });
         });
         grid->addAction(action);
     }
     addStatementAction(grid);
+    ui::showContextMenuToAssistiveTools(grid);
 }
 
 void TFormRedeem::scheduleHeaderDisplay()

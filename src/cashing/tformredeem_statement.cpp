@@ -4,6 +4,7 @@
 #include "cashing/statement_dialog.h"
 #include "cashing/statement_matching.h"
 #include "cashing/tformredeem.h"
+#include "platform/ui/context_menu_access.h"
 #include "statements/csv_profile.h"
 #include "statements/statement_reading.h"
 
@@ -19,7 +20,9 @@ void TFormRedeem::addStatementAction(QWidget *grid)
     ActionTickStatement->setObjectName(QStringLiteral("ActionTickStatement"));
     ActionTickStatement->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     ActionTickStatement->setShortcutContext(Qt::WindowShortcut);
-    connect(ActionTickStatement, &QAction::triggered, this, [this] { runCommand([this] { tickFromStatement(); }); });
+    connect(ActionTickStatement, &QAction::triggered, this, [this, grid] {
+        ui::runAfterContextMenu(grid, [this] { runCommand([this] { tickFromStatement(); }); });
+    });
     grid->addAction(ActionTickStatement);
     for (data::DataSource *source : {DataSource1, DataSource2})
         connect(source, &data::DataSource::stateChanged, this, &TFormRedeem::enableStatementAction);
@@ -32,8 +35,8 @@ void TFormRedeem::enableStatementAction()
     // A statement ticks among the candidates of the account chosen in a
     // document being entered or changed.
     const data::RecordSet &lines = recordSets_->CDS_RedeemSub();
-    ActionTickStatement->setEnabled(recordSets_->CDS_RedeemMaster().isEditing() && entry_->candidatesListed() &&
-                                    lines.isOpen() && !lines.isEmpty());
+    ActionTickStatement->setEnabled(recordSets_->CDS_RedeemMaster().isEditing() &&
+                                    entry_->candidatesListed() && lines.isOpen() && !lines.isEmpty());
 }
 
 void TFormRedeem::tickFromStatement()

@@ -1,13 +1,18 @@
 // The clerk ticks from a bank statement in the real window: the command
 // beside 全部勾選 and when it is offered, the dialog with the account's CSV
-// profile, the summary, and a bad file that leaves the document alone.
+// profile, the summary, and a bad file that leaves the document alone; a
+// screen reader finds the grid's menu and the dialog's controls by name.
 
+#include "cashing/statement_dialog.h"
 #include "redeem_window_fixture.h"
 #include "support/statement_files.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -21,6 +26,16 @@ namespace redeem::cashing {
 namespace {
 
 using statements::StatementFormat;
+
+// Every interface under `root`, depth first.
+void collect(QAccessibleInterface *root, QList<QAccessibleInterface *> &found)
+{
+    if (!root || found.size() > 5000)
+        return;
+    found << root;
+    for (int child = 0; child < root->childCount(); ++child)
+        collect(root->child(child), found);
+}
 
 class RedeemStatement : public TFormRedeemTest {
   protected:
@@ -133,6 +148,147 @@ TEST_F(RedeemStatement, ABadFileIsReportedByNameAndTicksNothing)
     EXPECT_TRUE(boxes.errors.first().contains(path)) << boxes.errors.first().toStdString();
     EXPECT_EQ(boxes.notices, QStringList());
     EXPECT_EQ(totals(*window), QStringList({"0", "0", "0"}));
+}
+
+TEST_F(RedeemStatement, TheGridsMenuIsInTheAccessibilityTreeWhileOpenAndItsItemsArePressed)
+{
+    auto window = shownWindow();
+    window->recordSets().CDS_RedeemMaster().insert();
+    window->recordSets().CDS_RedeemMaster().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+    settle();
+    auto *grid = window->findChild<QTableView *>(QStringLiteral("bsSkinDBGrid1"));
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(window.get());
+    ASSERT_NE(tree, nullptr);
+    const auto menuInTree = [tree]() -> QAccessibleInterface * {
+        for (int index = 0; index < tree->childCount(); ++index)
+            if (QAccessibleInterface *child = tree->child(index);
+                child && child->role() == QAccessible::PopupMenu)
+                return child;
+        return nullptr;
+    };
+    EXPECT_EQ(menuInTree(), nullptr) << "a closed menu is not listed";
+
+    // Qt builds the menu anew at each request, by the keyboard or the mouse;
+    // the second menu's items are as readable as the first's.
+    const struct {
+        QContextMenuEvent::Reason reason;
+        QWidget *receiver;
+    } requests[] = {{QContextMenuEvent::Keyboard, grid}, {QContextMenuEvent::Mouse, grid->viewport()}};
+    for (const auto &request : requests) {
+        QStringList items;
+        QStringList unplaced;
+        bool listedLast = false;
+        bool dialogDuringPress = true;
+        bool dialogAfterPress = false;
+        bool menuUnderDialog = true;
+        QTimer::singleShot(0, window.get(), [&] {
+            QAccessibleInterface *menu = menuInTree();
+            if (!menu) {
+                if (QWidget *popup = QApplication::activePopupWidget())
+                    popup->close();
+                return;
+            }
+            listedLast = tree->indexOfChild(menu) == tree->childCount() - 1;
+            QAccessibleInterface *press = nullptr;
+            for (int index = 0; index < menu->childCount(); ++index) {
+                QAccessibleInterface *item = menu->child(index);
+                items << item->text(QAccessible::Name);
+                if (!item->isValid() || !item->parent() || item->parent()->object() != menu->object() ||
+                    item->rect().isEmpty())
+                    unplaced << item->text(QAccessible::Name);
+                if (item->text(QAccessible::Name) == QStringLiteral("依對帳單勾選…"))
+                    press = item;
+            }
+            if (!press || !press->actionInterface()) {
+                QApplication::activePopupWidget()->close();
+                return;
+            }
+            press->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            dialogDuringPress = qobject_cast<StatementDialog *>(QApplication::activeModalWidget()) != nullptr;
+            QTimer::singleShot(0, window.get(), [&] {
+                auto *dialog = qobject_cast<StatementDialog *>(QApplication::activeModalWidget());
+                dialogAfterPress = dialog != nullptr;
+                menuUnderDialog = QApplication::activePopupWidget() != nullptr;
+                if (dialog)
+                    dialog->reject();
+            });
+        });
+        const QPoint inside(10, 10);
+        QContextMenuEvent asked(request.reason, inside, request.receiver->mapToGlobal(inside));
+        QApplication::sendEvent(request.receiver, &asked);
+        settle();
+
+        EXPECT_EQ(items, QStringList({"全部勾選", "全部取消勾選", "依對帳單勾選…"})) << request.reason;
+        EXPECT_EQ(unplaced, QStringList()) << request.reason;
+        EXPECT_TRUE(listedLast) << request.reason;
+        EXPECT_FALSE(dialogDuringPress) << "the press is answered before the dialog opens";
+        EXPECT_TRUE(dialogAfterPress) << request.reason;
+        EXPECT_FALSE(menuUnderDialog) << "the menu closed before the dialog opened";
+        EXPECT_EQ(menuInTree(), nullptr) << "closed again";
+    }
+    EXPECT_EQ(boxes.notices, QStringList()) << "a cancelled dialog ticks nothing";
+}
+
+TEST_F(RedeemStatement, TheDialogsControlsAreReadByTheirLabels)
+{
+    auto window = shownWindow();
+    StatementDialog dialog(window.get(), statements::CsvProfile());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QList<QAccessibleInterface *> all;
+    collect(QAccessible::queryAccessibleInterface(&dialog), all);
+    const auto read = [&all](const QObject *control) -> QAccessibleInterface * {
+        for (QAccessibleInterface *node : all)
+            if (node->object() == control)
+                return node;
+        return nullptr;
+    };
+    auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    const auto named = [&dialog](const char *name) {
+        return dialog.findChild<QWidget *>(QString::fromLatin1(name));
+    };
+    const auto shown = [](QWidget *control) {
+        if (auto *combo = qobject_cast<QComboBox *>(control))
+            return combo->currentText();
+        if (auto *spin = qobject_cast<QSpinBox *>(control))
+            return spin->text();
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            return edit->text();
+        return QString();
+    };
+    const struct {
+        QWidget *control;
+        const char *name;
+        QAccessible::Role role;
+    } cases[] = {
+        {named("StatementFile"), "對帳單檔案", QAccessible::EditableText},
+        {named("BrowseButton"), "瀏覽對帳單檔案", QAccessible::Button},
+        {named("StatementFormat"), "格式", QAccessible::ComboBox},
+        {named("ChequeColumn"), "票據編號欄", QAccessible::SpinBox},
+        {named("AmountColumn"), "金額欄", QAccessible::SpinBox},
+        {named("DateColumn"), "記帳日期欄", QAccessible::SpinBox},
+        {named("DateFormat"), "日期格式", QAccessible::EditableText},
+        {named("Encoding"), "編碼", QAccessible::ComboBox},
+        {named("Separator"), "分隔符號", QAccessible::ComboBox},
+        {named("HeaderLines"), "標題列數", QAccessible::SpinBox},
+        {buttons->button(QDialogButtonBox::Ok), "勾選", QAccessible::Button},
+        {buttons->button(QDialogButtonBox::Cancel), "取消", QAccessible::Button},
+    };
+    for (const auto &c : cases) {
+        ASSERT_NE(c.control, nullptr) << c.name;
+        QAccessibleInterface *control = read(c.control);
+        ASSERT_NE(control, nullptr) << c.name << " is in the dialog's tree";
+        EXPECT_EQ(control->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(control->role(), c.role) << c.name;
+        if (c.role != QAccessible::Button) {
+            EXPECT_EQ(control->text(QAccessible::Value), shown(c.control)) << c.name;
+        }
+    }
+    // A combo's value follows the choice.
+    auto *separator = dialog.findChild<QComboBox *>(QStringLiteral("Separator"));
+    separator->setCurrentIndex(2);
+    EXPECT_EQ(read(separator)->text(QAccessible::Value), QStringLiteral("Tab"));
+    EXPECT_EQ(read(separator)->text(QAccessible::Name), QStringLiteral("分隔符號"));
 }
 
 } // namespace
