@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <memory>
+
 #include <vector>
 
 namespace redeem::data {
@@ -16,6 +18,10 @@ namespace redeem::data {
 // they are; rows of a RecordTable are converted field by field.
 struct PackedTable {
     QList<FieldDef> fields;
+    // Where the rows' blocks lie, when they were written into an arena:
+    // whoever keeps the rows keeps it. Declared first, so that it goes after
+    // them.
+    std::shared_ptr<PackedArena> arena;
     std::vector<PackedValues> rows;
     // Whether every value already has the kind of its field in `fields`.
     bool valuesHaveFieldKinds = false;

@@ -30,6 +30,10 @@ enum Tag : unsigned char {
 };
 
 using Header = quint32;
+constexpr Header borrowedBlock = 0x80000000u;
+// Pieces of an arena: large enough that the allocator maps them apart and
+// gives them back whole.
+constexpr std::size_t arenaPiece = 256 * 1024;
 
 // Lengths are 7 bits a byte, the last byte without the high bit.
 const char *readLength(const char *at, std::size_t &size)
@@ -136,15 +140,29 @@ QVariant decode(const char *at)
 
 PackedValues::~PackedValues()
 {
-    delete[] block_;
+    release();
+}
+
+bool PackedValues::borrowed() const
+{
+    Header size;
+    return block_ && (std::memcpy(&size, block_, sizeof size), size & borrowedBlock);
+}
+
+void PackedValues::release()
+{
+    if (!borrowed())
+        delete[] block_;
+    block_ = nullptr;
 }
 
 PackedValues::PackedValues(const PackedValues &other)
 {
     if (other.block_) {
-        const std::size_t size = sizeof(Header) + (other.end() - other.begin());
-        block_ = new char[size];
-        std::memcpy(block_, other.block_, size);
+        const auto size = static_cast<Header>(other.end() - other.begin());
+        block_ = new char[sizeof size + size];
+        std::memcpy(block_, &size, sizeof size);
+        std::memcpy(block_ + sizeof size, other.begin(), size);
     }
 }
 
@@ -160,7 +178,7 @@ PackedValues::PackedValues(PackedValues &&other) noexcept : block_(std::exchange
 PackedValues &PackedValues::operator=(PackedValues &&other) noexcept
 {
     if (this != &other) {
-        delete[] block_;
+        release();
         block_ = std::exchange(other.block_, nullptr);
     }
     return *this;
@@ -177,7 +195,7 @@ const char *PackedValues::end() const
         return nullptr;
     Header size;
     std::memcpy(&size, block_, sizeof size);
-    return begin() + size;
+    return begin() + (size & ~borrowedBlock);
 }
 
 int PackedValues::count() const
@@ -263,12 +281,26 @@ void PackedValues::set(int field, const QVariant &value)
     std::memcpy(block + sizeof size + before, middle.begin(), inserted);
     if (rest)
         std::memcpy(block + sizeof size + before + inserted, after, rest);
-    delete[] std::exchange(block_, block);
+    release();
+    block_ = block;
 }
 
 void PackedValues::clear()
 {
-    delete[] std::exchange(block_, nullptr);
+    release();
+}
+
+char *PackedArena::allocate(std::size_t size)
+{
+    if (size > left_) {
+        const std::size_t piece = std::max(size, arenaPiece);
+        // Left unset: the pages of a piece count only once written.
+        pieces_.push_back(std::unique_ptr<char[]>(new char[piece]));
+        next_ = pieces_.back().get();
+        left_ = piece;
+    }
+    left_ -= size;
+    return std::exchange(next_, next_ + size);
 }
 
 void PackedValuesWriter::put(const void *bytes, std::size_t size)
@@ -370,6 +402,19 @@ void PackedValuesWriter::copy(const PackedValues &from, int field)
         at = next;
     }
     null();
+}
+
+PackedValues PackedValuesWriter::take(PackedArena &arena)
+{
+    PackedValues values;
+    const auto size = static_cast<Header>(buffer_.size());
+    values.block_ = arena.allocate(sizeof size + size);
+    const Header header = size | borrowedBlock;
+    std::memcpy(values.block_, &header, sizeof header);
+    if (size)
+        std::memcpy(values.block_ + sizeof size, buffer_.data(), size);
+    buffer_.clear();
+    return values;
 }
 
 PackedValues PackedValuesWriter::take()

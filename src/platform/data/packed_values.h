@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -43,13 +44,31 @@ class PackedValues {
     friend class PackedValuesWriter;
 
     int count() const;
+    // Whether the block lies in a PackedArena, which frees it.
+    bool borrowed() const;
+    void release();
     // Where field `field` starts; null past the last field written.
     const char *find(int field) const;
     const char *begin() const;
     const char *end() const;
 
-    // [size as quint32][the fields' bytes]; none while every field is null.
+    // [size as quint32, its top bit set when the block is borrowed][the
+    // fields' bytes]; none while every field is null.
     char *block_ = nullptr;
+};
+
+// Room for the blocks of many records, taken from the allocator in large
+// pieces: a record set of a hundred thousand fetched rows would otherwise
+// pay the allocator's own bytes and its rounding on every block, a seventh
+// of what the rows hold. Values whose block lies here must not outlive it.
+class PackedArena {
+  public:
+    char *allocate(std::size_t size);
+
+  private:
+    std::vector<std::unique_ptr<char[]>> pieces_;
+    char *next_ = nullptr;
+    std::size_t left_ = 0;
 };
 
 // Writes the values of one record after another, field by field, into a
@@ -70,6 +89,8 @@ class PackedValuesWriter {
 
     // The values written since the last take().
     PackedValues take();
+    // The same, the block taken from `arena`.
+    PackedValues take(PackedArena &arena);
 
   private:
     void put(const void *bytes, std::size_t size);

@@ -40,11 +40,13 @@ void RecordSet::open()
         return;
     PackedTable table = fetch();
     const QList<FieldDef> fields = definedFields_.isEmpty() ? table.fields : definedFields_;
-    std::vector<Record> records = recordsFrom(std::move(table), fields);
+    std::shared_ptr<PackedArena> arena;
+    std::vector<Record> records = recordsFrom(std::move(table), fields, arena);
 
     notify(&RecordSet::recordsAboutToReset);
     useFields(fields);
     records_ = std::move(records);
+    arena_ = std::move(arena);
     current_ = records_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = records_.empty();
@@ -65,6 +67,7 @@ void RecordSet::close()
         return;
     notify(&RecordSet::recordsAboutToReset);
     records_.clear();
+    arena_.reset();
     current_ = -1;
     bof_ = eof_ = true;
     modified_ = false;
@@ -82,13 +85,16 @@ void RecordSet::refresh()
     // Re-reading would throw away what was posted or deleted here.
     if (changeCount_ > 0)
         fail(QStringLiteral("Must apply updates before refreshing data"));
-    replaceRecords(recordsFrom(fetch(), fields_), current_);
+    std::shared_ptr<PackedArena> arena;
+    replaceRecords(recordsFrom(fetch(), fields_, arena), current_);
+    arena_ = std::move(arena);
 }
 
 void RecordSet::removeAll()
 {
     checkBrowseMode();
     replaceRecords({}, -1);
+    arena_.reset();
     changeCount_ = 0;
 }
 
@@ -147,7 +153,8 @@ QVariant RecordSet::toFieldValue(const FieldDef &field, const QVariant &value) c
     return converted.value;
 }
 
-std::vector<RecordSet::Record> RecordSet::recordsFrom(PackedTable table, const QList<FieldDef> &fields)
+std::vector<RecordSet::Record> RecordSet::recordsFrom(PackedTable table, const QList<FieldDef> &fields,
+                                                      std::shared_ptr<PackedArena> &arena)
 {
     QList<int> columns;
     // Values that already have their field's kind are kept as they are, and
@@ -165,6 +172,8 @@ std::vector<RecordSet::Record> RecordSet::recordsFrom(PackedTable table, const Q
         allAsStored = allAsStored && (field.calculated ? i >= table.fields.size() : column == i && asStored.last());
     }
     allAsStored = allAsStored && fields.size() >= table.fields.size();
+    if (allAsStored)
+        arena = table.arena;
     std::vector<Record> records;
     records.reserve(table.rows.size());
     PackedValuesWriter writer;

@@ -215,7 +215,10 @@ class RecordSet : public QObject {
     int requireField(const QString &fieldName) const;
     QVariant toFieldValue(const FieldDef &field, const QVariant &value) const;
     QVariant assignableValue(const FieldDef &field, const QVariant &value) const;
-    std::vector<Record> recordsFrom(PackedTable table, const QList<FieldDef> &fields);
+    // The records of the rows; `arena` keeps their blocks when they are
+    // taken as they lie.
+    std::vector<Record> recordsFrom(PackedTable table, const QList<FieldDef> &fields,
+                                    std::shared_ptr<PackedArena> &arena);
     PackedTable fetch();
     void useFields(const QList<FieldDef> &fields);
     void checkActive() const;
@@ -257,6 +260,9 @@ class RecordSet : public QObject {
     QList<std::pair<const QObject *, std::function<void()>>> recordUpdaters_;
     bool readOnly_ = false;
 
+    // The blocks of the records of the last read; records made or changed
+    // since lie apart. Declared first, so that it goes after them.
+    std::shared_ptr<PackedArena> arena_;
     std::vector<Record> records_;
     int current_ = -1;
     bool bof_ = true;

@@ -76,9 +76,10 @@ data::PackedTable Statement::queryPacked(const Params &params)
         data::PackedTable table;
         table.fields = stream.fields();
         table.valuesHaveFieldKinds = true;
+        table.arena = std::make_shared<data::PackedArena>();
         data::PackedValuesWriter row;
         while (stream.fetch(row))
-            table.rows.push_back(row.take());
+            table.rows.push_back(row.take(*table.arena));
         return table;
     });
 }

@@ -107,6 +107,41 @@ TEST(PackedValues, Big5BytesAreLentOnlyForTextsKeptAsFetched)
     EXPECT_EQ(packed.big5Bytes(6), std::nullopt);
 }
 
+TEST(PackedValues, ValuesKeptInAnArenaReadAsOthersAndWhatLeavesItOutlivesIt)
+{
+    auto arena = std::make_unique<PackedArena>();
+    const QList<QVariant> values = samples();
+    std::vector<PackedValues> rows;
+    // Enough rows to fill several of the arena's pieces.
+    for (int row = 0; row < 3000; ++row) {
+        PackedValuesWriter writer;
+        writer.value(QVariant(qint64(row)));
+        for (const QVariant &value : values)
+            writer.value(value);
+        rows.push_back(writer.take(*arena));
+    }
+    for (int row : {0, 1499, 2999}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(rows[std::size_t(row)].value(0), QVariant(qint64(row)));
+        for (int field = 0; field < values.size(); ++field)
+            expectSame(rows[std::size_t(row)].value(field + 1), values[field]);
+    }
+    PackedValues copied = rows[7];
+    PackedValues changed = std::move(rows[8]);
+    changed.set(1, QStringLiteral("改過"));
+    PackedValues moved = std::move(rows[9]);
+    moved = rows[10];
+    rows.clear();
+    arena.reset();
+    EXPECT_EQ(copied.value(0), QVariant(qint64(7)));
+    EXPECT_EQ(changed.value(0), QVariant(qint64(8)));
+    EXPECT_EQ(changed.value(1), QVariant(QStringLiteral("改過")));
+    expectSame(changed.value(int(values.size())), values.last());
+    EXPECT_EQ(moved.value(0), QVariant(qint64(10)));
+    PackedValues copyOfCopy = copied;
+    EXPECT_EQ(copyOfCopy.values({0, 5}), copied.values({0, 5}));
+}
+
 TEST(PackedValues, SeveralFieldsReadTogetherComeInTheOrderAsked)
 {
     const QList<QVariant> values = samples();
