@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleTextInterface>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -178,6 +179,7 @@ TEST_F(RedeemStatement, TheGridsMenuIsInTheAccessibilityTreeWhileOpenAndItsItems
         QStringList items;
         QStringList unplaced;
         bool listedLast = false;
+        QString menuName;
         bool dialogDuringPress = true;
         bool dialogAfterPress = false;
         bool menuUnderDialog = true;
@@ -189,6 +191,7 @@ TEST_F(RedeemStatement, TheGridsMenuIsInTheAccessibilityTreeWhileOpenAndItsItems
                 return;
             }
             listedLast = tree->indexOfChild(menu) == tree->childCount() - 1;
+            menuName = menu->text(QAccessible::Name);
             QAccessibleInterface *press = nullptr;
             for (int index = 0; index < menu->childCount(); ++index) {
                 QAccessibleInterface *item = menu->child(index);
@@ -221,6 +224,7 @@ TEST_F(RedeemStatement, TheGridsMenuIsInTheAccessibilityTreeWhileOpenAndItsItems
         EXPECT_EQ(items, QStringList({"全部勾選", "全部取消勾選", "依對帳單勾選…"})) << request.reason;
         EXPECT_EQ(unplaced, QStringList()) << request.reason;
         EXPECT_TRUE(listedLast) << request.reason;
+        EXPECT_EQ(menuName, QStringLiteral("兌現明細")) << "named after the grid";
         EXPECT_FALSE(dialogDuringPress) << "the press is answered before the dialog opens";
         EXPECT_TRUE(dialogAfterPress) << request.reason;
         EXPECT_FALSE(menuUnderDialog) << "the menu closed before the dialog opened";
@@ -282,12 +286,17 @@ TEST_F(RedeemStatement, TheDialogsControlsAreReadByTheirLabels)
         EXPECT_EQ(control->role(), c.role) << c.name;
         if (c.role != QAccessible::Button) {
             EXPECT_EQ(control->text(QAccessible::Value), shown(c.control)) << c.name;
+            // The text is what the bridge to assistive tools passes on.
+            QAccessibleTextInterface *text = control->textInterface();
+            ASSERT_NE(text, nullptr) << c.name;
+            EXPECT_EQ(text->text(0, text->characterCount()), shown(c.control)) << c.name;
         }
     }
     // A combo's value follows the choice.
     auto *separator = dialog.findChild<QComboBox *>(QStringLiteral("Separator"));
     separator->setCurrentIndex(2);
     EXPECT_EQ(read(separator)->text(QAccessible::Value), QStringLiteral("Tab"));
+    EXPECT_EQ(read(separator)->textInterface()->text(0, 3), QStringLiteral("Tab"));
     EXPECT_EQ(read(separator)->text(QAccessible::Name), QStringLiteral("分隔符號"));
 }
 

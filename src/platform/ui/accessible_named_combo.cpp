@@ -9,13 +9,42 @@
 namespace redeem::ui {
 namespace {
 
-class AccessibleNamedCombo : public AccessiblePopupOwner {
+// Its text, read-only, is the current choice: the bridge to assistive
+// tools gives a combo box's value by no other means than its name, which
+// is its label here, and the closed list of a combo box that takes no
+// typing lists nothing.
+class AccessibleNamedCombo : public AccessiblePopupOwner, public QAccessibleTextInterface {
   public:
     explicit AccessibleNamedCombo(NamedComboBox *combo) : AccessiblePopupOwner(combo, QAccessible::ComboBox)
     {
     }
 
     NamedComboBox *combo() const { return static_cast<NamedComboBox *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return AccessiblePopupOwner::interface_cast(type);
+    }
+
+    QString text(int start, int end) const override { return combo()->currentText().mid(start, end - start); }
+    int characterCount() const override { return int(combo()->currentText().size()); }
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
 
     QString text(QAccessible::Text kind) const override
     {

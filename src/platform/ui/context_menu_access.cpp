@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QChildEvent>
 #include <QDialog>
 #include <QEvent>
 #include <QMenu>
@@ -12,9 +13,12 @@
 namespace redeem::ui {
 namespace {
 
-// Marks a window whose controls' context menus its interface lists, and a
-// control whose context menu is listed.
+// Marks a window whose interface lists its controls' context menus.
 constexpr char listsContextMenus[] = "redeemListsContextMenus";
+// Marks a control whose context menu is listed: only a menu that Qt builds
+// from the control's actions, never one of the window's own menus that a
+// button of its drops, which that button lists.
+constexpr char contextMenuListed[] = "redeemContextMenuListed";
 
 // A window as assistive tools see it, with the open context menu of one of
 // its marked controls as its last child.
@@ -50,7 +54,7 @@ class AccessibleMenuWindow : public QAccessibleWidget {
     {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QWidget *control = menu ? menu->parentWidget() : nullptr;
-        if (!control || control->window() != widget() || !control->property(listsContextMenus).toBool())
+        if (!control || control->window() != widget() || !control->property(contextMenuListed).toBool())
             return nullptr;
         return openContextMenu(control);
     }
@@ -64,20 +68,27 @@ QAccessibleInterface *accessibleMenuWindow(const QString &, QObject *object)
     return nullptr;
 }
 
-// Forgets the interfaces Qt made for the items of the control's last
-// context menu. Qt builds a new menu each time and keeps an item's
-// interface for as long as its action lives, but that interface knows the
-// item by the menu it was first shown in: once that menu is gone, a tool
-// would find the items of the next menu without a place or a parent.
-class StaleItemForgetter : public QObject {
+// Readies the control's context menu for assistive tools, as Qt builds it
+// anew at each request. It forgets the interfaces Qt made for the items of
+// the last menu: Qt keeps an item's interface for as long as its action
+// lives, but that interface knows the item by the menu it was first shown
+// in, and once that menu is gone a tool would find the items of the next
+// menu without a place or a parent. And it names the menu after its
+// control, where Qt leaves it unnamed.
+class ContextMenuWatcher : public QObject {
   public:
-    explicit StaleItemForgetter(QWidget *control) : QObject(control), control_(control) {}
+    explicit ContextMenuWatcher(QWidget *control) : QObject(control), control_(control) {}
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::ContextMenu)
             forgetStaleItems();
+        if (event->type() == QEvent::ChildPolished && watched == control_) {
+            auto *menu = qobject_cast<QMenu *>(static_cast<QChildEvent *>(event)->child());
+            if (menu && menu->accessibleName().isEmpty())
+                menu->setAccessibleName(control_->accessibleName());
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -100,13 +111,13 @@ void showContextMenuToAssistiveTools(QWidget *control)
 {
     // Installing the same factory again changes nothing.
     QAccessible::installFactory(accessibleMenuWindow);
-    control->setProperty(listsContextMenus, true);
+    control->setProperty(contextMenuListed, true);
     control->window()->setProperty(listsContextMenus, true);
-    auto *forgetter = new StaleItemForgetter(control);
-    control->installEventFilter(forgetter);
+    auto *watcher = new ContextMenuWatcher(control);
+    control->installEventFilter(watcher);
     // A scroll area's view gets the mouse's request for the menu.
     if (auto *area = qobject_cast<QAbstractScrollArea *>(control))
-        area->viewport()->installEventFilter(forgetter);
+        area->viewport()->installEventFilter(watcher);
 }
 
 QMenu *openContextMenu(const QWidget *control)
