@@ -59,24 +59,24 @@ template <typename Number> Number bigEndian(std::string_view bytes)
     return value;
 }
 
-// Puts the rows in the order of `order`, which lists for each position the
-// row that goes there, moving each row once.
-void permute(std::vector<PackedValues> &rows, std::vector<quint32> &order)
+// Puts the rows in the order of the sorted keys, each key naming the row
+// that goes to its place, moving each row once; the keys are used up.
+void permute(std::vector<PackedValues> &rows, std::vector<SortKey> &keys)
 {
     const auto done = quint32(rows.size());
     for (std::size_t start = 0; start < rows.size(); ++start) {
-        if (order[start] == done)
+        if (keys[start].row == done)
             continue;
         PackedValues first = std::move(rows[start]);
         std::size_t at = start;
-        while (order[at] != start) {
-            const std::size_t from = order[at];
+        while (keys[at].row != start) {
+            const std::size_t from = keys[at].row;
             rows[at] = std::move(rows[from]);
-            order[at] = done;
+            keys[at].row = done;
             at = from;
         }
         rows[at] = std::move(first);
-        order[at] = done;
+        keys[at].row = done;
     }
 }
 
@@ -94,8 +94,8 @@ void orderByText(PackedTable &table, int field)
             return std::string_view(found->second.constData(), std::size_t(found->second.size()));
         return std::nullopt;
     };
-    std::vector<quint32> order;
-    order.reserve(table.rows.size());
+    // A null's key is all zeros, as is the key of a text of NUL bytes:
+    // a tie between such keys puts the null first.
     std::vector<SortKey> keys;
     keys.reserve(table.rows.size());
     for (std::size_t at = 0; at < table.rows.size(); ++at) {
@@ -105,7 +105,7 @@ void orderByText(PackedTable &table, int field)
             encoded.emplace(row, big5::encode(values.value(field).toString(), QStringLiteral("order")));
         const std::optional<std::string_view> bytes = textOf(row);
         if (!bytes) {
-            order.push_back(row); // nulls first
+            keys.push_back(SortKey{0, 0, row});
             continue;
         }
         keys.push_back(SortKey{bigEndian<quint64>(*bytes),
@@ -116,12 +116,13 @@ void orderByText(PackedTable &table, int field)
             return a.high < b.high;
         if (a.low != b.low)
             return a.low < b.low;
-        return paddedLess(*textOf(a.row), *textOf(b.row));
+        const std::optional<std::string_view> left = textOf(a.row);
+        const std::optional<std::string_view> right = textOf(b.row);
+        if (!left || !right)
+            return !left && right;
+        return paddedLess(*left, *right);
     });
-    for (const SortKey &key : keys)
-        order.push_back(key.row);
-    keys = {};
-    permute(table.rows, order);
+    permute(table.rows, keys);
 }
 
 int PackedTable::indexOf(const QString &name) const

@@ -404,6 +404,23 @@ void PackedValuesWriter::copy(const PackedValues &from, int field)
     null();
 }
 
+void PackedValuesWriter::copyFields(const PackedValues &from, const QList<int> &columns)
+{
+    fieldStarts_.clear();
+    const char *last = from.end();
+    for (const char *at = from.begin(); at != last; at = skip(at))
+        fieldStarts_.push_back(at);
+    fieldStarts_.push_back(last);
+    const int fields = int(fieldStarts_.size()) - 1;
+    for (const int column : columns) {
+        if (column < 0 || column >= fields)
+            null();
+        else
+            put(fieldStarts_[std::size_t(column)],
+                std::size_t(fieldStarts_[std::size_t(column) + 1] - fieldStarts_[std::size_t(column)]));
+    }
+}
+
 PackedValues PackedValuesWriter::take(PackedArena &arena)
 {
     PackedValues values;

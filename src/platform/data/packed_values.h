@@ -86,6 +86,10 @@ class PackedValuesWriter {
     void value(const QVariant &value);
     // Field `field` of `from`, exactly as it is kept there.
     void copy(const PackedValues &from, int field);
+    // The fields of `from` at `columns`, in that order, exactly as they are
+    // kept there; a null for a column below zero or past its last field.
+    // Finds every field of `from` once rather than once a column.
+    void copyFields(const PackedValues &from, const QList<int> &columns);
 
     // The values written since the last take().
     PackedValues take();
@@ -97,6 +101,7 @@ class PackedValuesWriter {
     void length(std::size_t size);
 
     std::vector<char> buffer_;
+    std::vector<const char *> fieldStarts_;
 };
 
 } // namespace redeem::data

@@ -46,6 +46,7 @@ void RecordSet::open()
     notify(&RecordSet::recordsAboutToReset);
     useFields(fields);
     records_ = std::move(records);
+    calculated_.clear();
     arena_ = std::move(arena);
     current_ = records_.empty() ? -1 : 0;
     bof_ = true;
@@ -67,6 +68,7 @@ void RecordSet::close()
         return;
     notify(&RecordSet::recordsAboutToReset);
     records_.clear();
+    calculated_.clear();
     arena_.reset();
     current_ = -1;
     bof_ = eof_ = true;
@@ -162,6 +164,9 @@ std::vector<RecordSet::Record> RecordSet::recordsFrom(PackedTable table, const Q
     // calculated fields after them read as null until worked out.
     QList<bool> asStored;
     bool allAsStored = true;
+    // Rows whose values all have their fields' kinds are rearranged as they
+    // lie, each row's fields found once.
+    bool everyStored = true;
     for (int i = 0; i < fields.size(); ++i) {
         const FieldDef &field = fields[i];
         const int column = field.calculated ? -1 : table.indexOf(field.name);
@@ -170,10 +175,12 @@ std::vector<RecordSet::Record> RecordSet::recordsFrom(PackedTable table, const Q
         columns.append(column);
         asStored.append(column >= 0 && table.valuesHaveFieldKinds && table.fields[column].kind == field.kind);
         allAsStored = allAsStored && (field.calculated ? i >= table.fields.size() : column == i && asStored.last());
+        everyStored = everyStored && (column < 0 || asStored.last());
     }
     allAsStored = allAsStored && fields.size() >= table.fields.size();
-    if (allAsStored)
-        arena = table.arena;
+    // Rows taken whole keep the blocks where they were fetched; rows made
+    // anew get pieces of their own, so that those fetched can go.
+    arena = allAsStored ? table.arena : std::make_shared<PackedArena>();
     std::vector<Record> records;
     records.reserve(table.rows.size());
     PackedValuesWriter writer;
@@ -183,15 +190,19 @@ std::vector<RecordSet::Record> RecordSet::recordsFrom(PackedTable table, const Q
         if (allAsStored) {
             record.values = std::move(row);
         } else {
-            for (int i = 0; i < fields.size(); ++i) {
-                if (columns[i] < 0)
-                    writer.null();
-                else if (asStored[i])
-                    writer.copy(row, columns[i]);
-                else
-                    writer.value(toFieldValue(fields[i], row.value(columns[i])));
+            if (everyStored) {
+                writer.copyFields(row, columns);
+            } else {
+                for (int i = 0; i < fields.size(); ++i) {
+                    if (columns[i] < 0)
+                        writer.null();
+                    else if (asStored[i])
+                        writer.copy(row, columns[i]);
+                    else
+                        writer.value(toFieldValue(fields[i], row.value(columns[i])));
+                }
             }
-            record.values = writer.take();
+            record.values = writer.take(*arena);
             row.clear();
         }
         records.push_back(std::move(record));
@@ -263,6 +274,7 @@ void RecordSet::replaceRecords(std::vector<Record> records, int current)
 {
     notify(&RecordSet::recordsAboutToReset);
     records_ = std::move(records);
+    calculated_.clear();
     current_ = records_.empty() ? -1 : qBound(0, current, recordCount() - 1);
     bof_ = eof_ = records_.empty();
     invalidateCalculated();

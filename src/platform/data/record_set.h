@@ -16,6 +16,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace redeem::data {
@@ -203,12 +204,10 @@ class RecordSet : public QObject {
         QList<QVariant> values;
         quint64 at = 0;
     };
-    // Kept small: a set may hold a hundred thousand of them.
+    // Kept small: a set may hold a million of them.
     struct Record {
         quint64 id = 0;
         PackedValues values;
-        // None until a calculated field of the record is first read.
-        mutable std::unique_ptr<Calculated> calculated;
     };
 
     [[noreturn]] void fail(const QString &text) const;
@@ -264,6 +263,9 @@ class RecordSet : public QObject {
     // since lie apart. Declared first, so that it goes after them.
     std::shared_ptr<PackedArena> arena_;
     std::vector<Record> records_;
+    // The calculated fields of the records read so far, by record id: few
+    // records have theirs read (a grid reads the rows it shows).
+    mutable std::unordered_map<quint64, Calculated> calculated_;
     int current_ = -1;
     bool bof_ = true;
     bool eof_ = true;

@@ -61,6 +61,7 @@ void RecordSet::dropNewRecord()
     modified_ = false;
     setState(RecordSetState::Browse);
     notify(&RecordSet::recordAboutToBeRemoved, row);
+    calculated_.erase(records_[row].id);
     records_.erase(records_.begin() + row);
     const int previous = rowOf(currentBeforeInsert_);
     current_ = previous >= 0 ? previous : qMin(row, recordCount() - 1);
@@ -195,6 +196,7 @@ void RecordSet::deleteRecord()
     valuesBeforeEdit_.clear();
     setState(RecordSetState::Browse);
     notify(&RecordSet::recordAboutToBeRemoved, row);
+    calculated_.erase(records_[row].id);
     records_.erase(records_.begin() + row);
     current_ = isEmpty() ? -1 : qMin(row, recordCount() - 1);
     bof_ = eof_ = isEmpty();

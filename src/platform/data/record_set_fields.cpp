@@ -15,7 +15,7 @@ QVariant RecordSet::valueAt(int row, int field) const
     if (!fields_[field].calculated)
         return records_[row].values.value(field);
     ensureCalculated(row);
-    return records_[row].calculated->values.value(field);
+    return calculated_.at(records_[row].id).values.value(field);
 }
 
 QList<QVariant> RecordSet::valuesAt(int row, const QList<int> &fields) const
@@ -33,10 +33,7 @@ QList<QVariant> RecordSet::valuesAt(int row, const QList<int> &fields) const
 
 void RecordSet::ensureCalculated(int row) const
 {
-    const Record &record = records_[row];
-    if (!record.calculated)
-        record.calculated = std::make_unique<Calculated>();
-    Calculated &calculated = *record.calculated;
+    Calculated &calculated = calculated_[records_[row].id];
     if (calculated.at == dataVersion_)
         return;
     calculated.values = QList<QVariant>(fields_.size());

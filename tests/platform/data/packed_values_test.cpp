@@ -142,6 +142,22 @@ TEST(PackedValues, ValuesKeptInAnArenaReadAsOthersAndWhatLeavesItOutlivesIt)
     EXPECT_EQ(copyOfCopy.values({0, 5}), copied.values({0, 5}));
 }
 
+TEST(PackedValues, CopyingFieldsRearrangesThemAsTheyAreKept)
+{
+    const QList<QVariant> values = samples();
+    const PackedValues from = packedSamples();
+    const QList<int> columns = {7, -1, 4, 0, int(values.size()), 3, 3, 9};
+    PackedValuesWriter writer;
+    writer.copyFields(from, columns);
+    const PackedValues copied = writer.take();
+    for (int field = 0; field < columns.size(); ++field) {
+        SCOPED_TRACE(field);
+        const int column = columns[field];
+        expectSame(copied.value(field), column < 0 || column >= values.size() ? QVariant() : values[column]);
+    }
+    EXPECT_TRUE(copied.isNull(int(columns.size())));
+}
+
 TEST(PackedValues, SeveralFieldsReadTogetherComeInTheOrderAsked)
 {
     const QList<QVariant> values = samples();
