@@ -25,6 +25,10 @@ const char *const candidateQuery =
     "where S.CHK_ID = cast(CHKPAY.ID as varchar(20)) and S.CHECKED starting with 'T' "
     "and S.MASTERBILLID <> ?) as CASHED_IN "
     "from CHKPAY where ACNT_ID = ? and ADVDATE <= ? and CHK_TYPE = '0' order by ID";
+// What the window shows of a header once its account is chosen: the
+// department's name and the voucher made of the document, if any.
+const char *const departmentNameQuery = "select DEP_NAME from ACC_DEPART where DEP_NO = ?";
+const char *const voucherQuery = "select * from ACC_MAIN where SOURCE_ID = ? and SOURCE_FLAG = 'S'";
 // What a save asks before it writes: which of the account's notes other
 // documents hold ticked.
 const char *const heldQuery = "select S.CHK_ID || '', min(S.MASTERBILLID || '') from CHKPAY C "
@@ -122,6 +126,8 @@ double FloorTasks::seconds(FloorTask task)
             expect(raw.fetchAll(candidateQuery,
                                 {QByteArray("20310630xxxx"), benchAccount.toLatin1(), cashingDate.toLatin1()}),
                    plan_.candidates, "candidates");
+            expect(raw.fetchAll(departmentNameQuery, {QByteArray("D1")}), 1, "department");
+            raw.fetchAll(voucherQuery, {QByteArray("20310630xxxx")});
         });
     default: {
         const QByteArray number = "RAW" + QByteArray::number(++saves_);
