@@ -299,16 +299,6 @@ TEST_F(RedeemKeyboard, NoKeyTransfersTheVoucherUnaskedButThePressActionDoes)
     EXPECT_EQ(boxes.questions.size(), 2);
 }
 
-// Every interface under `root`, depth first.
-void collect(QAccessibleInterface *root, QList<QAccessibleInterface *> &found)
-{
-    if (!root || found.size() > 5000)
-        return;
-    found << root;
-    for (int child = 0; child < root->childCount(); ++child)
-        collect(root->child(child), found);
-}
-
 TEST_F(RedeemKeyboard, TheOpenSearchMenuAndItsItemsAreInTheAccessibilityTree)
 {
     auto window = shownWindow();

@@ -6,6 +6,7 @@
 #include "cashing/statement_dialog.h"
 #include "redeem_window_fixture.h"
 #include "support/statement_files.h"
+#include "window_controls.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -27,16 +28,6 @@ namespace redeem::cashing {
 namespace {
 
 using statements::StatementFormat;
-
-// Every interface under `root`, depth first.
-void collect(QAccessibleInterface *root, QList<QAccessibleInterface *> &found)
-{
-    if (!root || found.size() > 5000)
-        return;
-    found << root;
-    for (int child = 0; child < root->childCount(); ++child)
-        collect(root->child(child), found);
-}
 
 class RedeemStatement : public TFormRedeemTest {
   protected:

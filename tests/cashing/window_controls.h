@@ -1,9 +1,11 @@
 #pragma once
 // What a clerk does to the cashing window in tests: click a command button,
-// press a key with the focus in the remark memo.
+// press a key with the focus in the remark memo; and what assistive tools
+// find in it.
 
 #include "cashing/tformredeem.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -24,6 +26,16 @@ inline void press(TFormRedeem &window, Qt::Key key)
     ASSERT_NE(memo, nullptr);
     memo->setFocus();
     QTest::keyClick(memo, key);
+}
+
+// Every interface under `root`, depth first.
+inline void collect(QAccessibleInterface *root, QList<QAccessibleInterface *> &found)
+{
+    if (!root || found.size() > 5000)
+        return;
+    found << root;
+    for (int child = 0; child < root->childCount(); ++child)
+        collect(root->child(child), found);
 }
 
 } // namespace redeem::cashing
