@@ -140,8 +140,11 @@ TEST(DisplayCheck, DisplayThatStartsAfreshAnswersTheCheckAndTheToolkitAfterIt)
     });
     int refusedChecks = 0;
     int refusedAfterCheck = 0;
+    // More patience than the window's own: on a loaded machine a server
+    // starting afresh may take longer than a second, and what is checked
+    // here is that the check waits it out, not for how long.
     for (int round = 0; round < 60; ++round) {
-        const DisplayCheck check;
+        const DisplayCheck check(std::chrono::seconds(10));
         if (check.problem()) {
             ++refusedChecks;
             continue;
