@@ -224,7 +224,8 @@ class LineMaker {
     // raise them.
     data::PackedValues make(int row, const QString &masterBillId, const std::function<QDateTime()> &now)
     {
-        const data::PackedValues &note = notes_.row(row);
+        // The note's fields are found once, then read as often as needed.
+        note_.read(notes_.row(row));
         // An amount of a floating-point column is written as it lies, which
         // reads as the same number; any other is read as the assignment
         // would read it, and an empty one stops the selection here.
@@ -232,7 +233,7 @@ class LineMaker {
         std::array<bool, numberColumns.size()> copied{};
         for (std::size_t i = 0; i < numberColumns.size(); ++i) {
             copied[i] =
-                notes_.holdsFloats(numberColumns[i]) && !note.isNull(notes_.position(numberColumns[i]));
+                notes_.holdsFloats(numberColumns[i]) && !note_.isNull(notes_.position(numberColumns[i]));
             if (!copied[i])
                 numbers[i] = notes_.number(row, numberColumns[i]);
         }
@@ -248,7 +249,7 @@ class LineMaker {
         const QTime time = now().time();
 
         // A whole number is written as its digits, which are ASCII.
-        const QVariant id = notes_.value(row, Id);
+        const QVariant id = note_.value(notes_.position(Id));
         std::array<char, 24> digits{};
         std::size_t digitCount = 0;
         QVariant chkId;
@@ -268,7 +269,7 @@ class LineMaker {
         std::array<QVariant, textColumns.size()> texts;
         for (std::size_t i = 0; i < textColumns.size(); ++i) {
             const int position = notes_.position(textColumns[i]);
-            bytes[i] = note.big5Bytes(position);
+            bytes[i] = note_.big5Bytes(position);
             if (bytes[i] && ((asciiBytes(*bytes[i]) &&
                               (widths_[i] <= 0 || bytes[i]->size() <= std::size_t(widths_[i]))) ||
                              known_[i].find(*bytes[i]) != known_[i].end()))
@@ -307,7 +308,7 @@ class LineMaker {
             case Role::Rate: {
                 const auto i = std::size_t(int(role) - int(Role::Amount));
                 if (copied[i])
-                    writer_.copy(note, notes_.position(numberColumns[i]));
+                    writer_.copy(note_, notes_.position(numberColumns[i]));
                 else
                     writer_.number(numbers[i]);
                 break;
@@ -323,6 +324,8 @@ class LineMaker {
         }
         return writer_.take();
     }
+    // A column of the note whose line was made last.
+    QString madeNoteText(NoteColumn column) const { return data::heldText(note_.value(notes_.position(column))); }
 
   private:
     enum class Role { Null, MasterBillId, KeyInTime, ChkId, Amount, LocalAmount, Rate, Checked, FirstText };
@@ -338,6 +341,7 @@ class LineMaker {
     std::array<KnownTexts, textColumns.size()> known_;
     data::PackedValues constants_;
     bool constantsReady_ = false;
+    data::PackedFields note_;
     data::PackedValuesWriter writer_;
 };
 
@@ -428,8 +432,8 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
         try {
             for (int row = 0; row < int(notes.rows.size()); ++row) {
                 made.push_back(maker.make(row, masterBillId, clock_));
-                if (const QString holder = note.text(row, CashedIn); !holder.isEmpty())
-                    cashedIn_.insert(note.text(row, Id), holder);
+                if (const QString holder = maker.madeNoteText(CashedIn); !holder.isEmpty())
+                    cashedIn_.insert(maker.madeNoteText(Id), holder);
             }
         } catch (...) {
             appended = !made.empty();

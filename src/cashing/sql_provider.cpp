@@ -13,7 +13,7 @@ data::PackedTable run(sql::Connection &connection, const data::ProviderCommand &
     sql::Params params;
     for (auto it = command.parameters.cbegin(); it != command.parameters.cend(); ++it)
         params.set(it.key(), it.value());
-    return connection.queryPacked(command.text, params);
+    return connection.queryPacked(command.text, params, command.fields);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ data::ProviderCommand searchCommand(const QString &tableName, const QString &col
                             .arg(tableName, column, QLatin1String(patternParameter), QString::number(width));
     if (!extraClause.isEmpty())
         statement += u' ' + extraClause;
-    return {statement, {{QString::fromLatin1(patternParameter), value}}};
+    return {statement, {{QString::fromLatin1(patternParameter), value}}, {}};
 }
 
 } // namespace redeem::dialogs

@@ -277,6 +277,37 @@ TEST_F(DocumentRecordSetsTest, ANewDocumentStartsWithNoLinesAndCancellingBringsB
     EXPECT_EQ(sorted(column(lines, QStringLiteral("CHK_ID"))), QStringList({"901", "902"}));
 }
 
+TEST_F(DocumentRecordSetsTest, TablesWithColumnsOfTheSitesOwnInAnotherOrderReadAsDeclared)
+{
+    // As a suite's own database may have them: columns the module does not
+    // know, and the known ones in another order.
+    connection->execute(QStringLiteral("alter table REDEEM_SUB add SITE_NOTE varchar(30)"));
+    connection->execute(QStringLiteral("alter table REDEEM_SUB alter CHECKED position 1"));
+    connection->execute(QStringLiteral("alter table REDEEM_MASTER add SITE_FLAG integer"));
+    connection->execute(QStringLiteral("alter table REDEEM_MASTER alter TOTAL_AMOUNT position 1"));
+    addHeader(QStringLiteral("202612160001"), 250);
+    addLine(QStringLiteral("202612160001"), QStringLiteral("901"), QStringLiteral("甲商"), 100);
+    addLine(QStringLiteral("202612160001"), QStringLiteral("902"), QStringLiteral("乙商"), 150);
+    connection->execute(QStringLiteral("update REDEEM_SUB set SITE_NOTE = 'x', CHECKED = 'F' where CHK_ID = '902'"));
+    connection->execute(QStringLiteral("update REDEEM_MASTER set SITE_FLAG = 7"));
+    auto sets = openSets();
+    RecordSet &headers = sets->CDS_RedeemMaster();
+    RecordSet &lines = sets->CDS_RedeemSub();
+
+    EXPECT_EQ(headers.fields().size(), 15);
+    EXPECT_EQ(headers.asString(QStringLiteral("MASTERBILLID")), QStringLiteral("202612160001"));
+    EXPECT_EQ(headers.asFloat(QStringLiteral("TOTAL_AMOUNT")), 250);
+    EXPECT_EQ(headers.fieldIndex(QStringLiteral("SITE_FLAG")), -1);
+    ASSERT_EQ(lines.recordCount(), 2);
+    EXPECT_EQ(lines.fields().size(), 14);
+    ASSERT_TRUE(lines.locate(QStringLiteral("CHK_ID"), QStringLiteral("902")));
+    EXPECT_EQ(lines.asString(QStringLiteral("PROVIDER_NAME")), QStringLiteral("乙商"));
+    EXPECT_EQ(lines.asFloat(QStringLiteral("AMOUNT")), 150);
+    EXPECT_EQ(lines.asString(QStringLiteral("CHECKED")), QStringLiteral("F"));
+    EXPECT_EQ(lines.value(QStringLiteral("RECID")), QVariant(qint64(lines.recordNumber())));
+    EXPECT_EQ(lines.fieldIndex(QStringLiteral("SITE_NOTE")), -1);
+}
+
 // name, kind (T/F/I) and width, label, and "calc", "req" or "hidden" marks.
 QStringList describe(const QList<data::FieldDef> &fields)
 {

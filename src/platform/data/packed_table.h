@@ -17,6 +17,8 @@ namespace redeem::data {
 // their fields' kinds, so a record set whose fields match takes them as
 // they are; rows of a RecordTable are converted field by field.
 struct PackedTable {
+    // A calculated field among them holds null in every row: its place in
+    // the rows of a record set that declares it.
     QList<FieldDef> fields;
     // Where the rows' blocks lie, when they were written into an arena:
     // whoever keeps the rows keeps it. Declared first, so that it goes after

@@ -136,6 +136,25 @@ QVariant decode(const char *at)
     }
 }
 
+bool nullAt(const char *at)
+{
+    return !at || static_cast<unsigned char>(*at) == Null;
+}
+
+std::optional<std::string_view> big5At(const char *at)
+{
+    if (!at)
+        return std::nullopt;
+    const auto tag = static_cast<unsigned char>(*at++);
+    if (tag & ShortBig5)
+        return std::string_view(at, tag & 0x7f);
+    if (tag != Big5)
+        return std::nullopt;
+    std::size_t size = 0;
+    at = readLength(at, size);
+    return std::string_view(at, size);
+}
+
 } // namespace
 
 PackedValues::~PackedValues()
@@ -237,23 +256,12 @@ QList<QVariant> PackedValues::values(const QList<int> &fields) const
 
 std::optional<std::string_view> PackedValues::big5Bytes(int field) const
 {
-    const char *at = find(field);
-    if (!at)
-        return std::nullopt;
-    const auto tag = static_cast<unsigned char>(*at++);
-    if (tag & ShortBig5)
-        return std::string_view(at, tag & 0x7f);
-    if (tag != Big5)
-        return std::nullopt;
-    std::size_t size = 0;
-    at = readLength(at, size);
-    return std::string_view(at, size);
+    return big5At(find(field));
 }
 
 bool PackedValues::isNull(int field) const
 {
-    const char *at = find(field);
-    return !at || static_cast<unsigned char>(*at) == Null;
+    return nullAt(find(field));
 }
 
 void PackedValues::set(int field, const QVariant &value)
@@ -290,6 +298,36 @@ void PackedValues::clear()
     release();
 }
 
+void PackedFields::read(const PackedValues &values)
+{
+    starts_.clear();
+    const char *last = values.end();
+    for (const char *at = values.begin(); at != last; at = skip(at))
+        starts_.push_back(at);
+    starts_.push_back(last);
+}
+
+const char *PackedFields::at(int field) const
+{
+    return field >= 0 && std::size_t(field) + 1 < starts_.size() ? starts_[std::size_t(field)] : nullptr;
+}
+
+QVariant PackedFields::value(int field) const
+{
+    const char *start = at(field);
+    return start ? decode(start) : QVariant();
+}
+
+bool PackedFields::isNull(int field) const
+{
+    return nullAt(at(field));
+}
+
+std::optional<std::string_view> PackedFields::big5Bytes(int field) const
+{
+    return big5At(at(field));
+}
+
 char *PackedArena::allocate(std::size_t size)
 {
     if (size > left_) {
@@ -305,10 +343,10 @@ char *PackedArena::allocate(std::size_t size)
 
 void PackedValuesWriter::put(const void *bytes, std::size_t size)
 {
-    const std::size_t at = buffer_.size();
-    buffer_.resize(at + size);
-    if (size)
-        std::memcpy(buffer_.data() + at, bytes, size);
+    // Appended as they are: growing the buffer first would clear the bytes
+    // only to overwrite them, a cost of its own for every value fetched.
+    const char *from = static_cast<const char *>(bytes);
+    buffer_.insert(buffer_.end(), from, from + size);
 }
 
 void PackedValuesWriter::length(std::size_t size)
@@ -404,21 +442,21 @@ void PackedValuesWriter::copy(const PackedValues &from, int field)
     null();
 }
 
+void PackedValuesWriter::copy(const PackedFields &from, int field)
+{
+    const char *start = from.at(field);
+    if (!start) {
+        null();
+        return;
+    }
+    put(start, std::size_t(from.starts_[std::size_t(field) + 1] - start));
+}
+
 void PackedValuesWriter::copyFields(const PackedValues &from, const QList<int> &columns)
 {
-    fieldStarts_.clear();
-    const char *last = from.end();
-    for (const char *at = from.begin(); at != last; at = skip(at))
-        fieldStarts_.push_back(at);
-    fieldStarts_.push_back(last);
-    const int fields = int(fieldStarts_.size()) - 1;
-    for (const int column : columns) {
-        if (column < 0 || column >= fields)
-            null();
-        else
-            put(fieldStarts_[std::size_t(column)],
-                std::size_t(fieldStarts_[std::size_t(column) + 1] - fieldStarts_[std::size_t(column)]));
-    }
+    fields_.read(from);
+    for (const int column : columns)
+        copy(fields_, column);
 }
 
 PackedValues PackedValuesWriter::take(PackedArena &arena)

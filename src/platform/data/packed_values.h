@@ -42,6 +42,7 @@ class PackedValues {
 
   private:
     friend class PackedValuesWriter;
+    friend class PackedFields;
 
     int count() const;
     // Whether the block lies in a PackedArena, which frees it.
@@ -55,6 +56,28 @@ class PackedValues {
     // [size as quint32, its top bit set when the block is borrowed][the
     // fields' bytes]; none while every field is null.
     char *block_ = nullptr;
+};
+
+// Where each field of one record's values begins, found in one pass: a
+// reader of many fields of a record would otherwise walk its block from the
+// start for each. Valid while the values it was given are unchanged.
+class PackedFields {
+  public:
+    void read(const PackedValues &values);
+
+    QVariant value(int field) const;
+    bool isNull(int field) const;
+    // As PackedValues::big5Bytes.
+    std::optional<std::string_view> big5Bytes(int field) const;
+
+  private:
+    friend class PackedValuesWriter;
+
+    // The field's start, or null past the last one.
+    const char *at(int field) const;
+
+    // One start a field, then the end of the last.
+    std::vector<const char *> starts_;
 };
 
 // Room for the blocks of many records, taken from the allocator in large
@@ -86,6 +109,7 @@ class PackedValuesWriter {
     void value(const QVariant &value);
     // Field `field` of `from`, exactly as it is kept there.
     void copy(const PackedValues &from, int field);
+    void copy(const PackedFields &from, int field);
     // The fields of `from` at `columns`, in that order, exactly as they are
     // kept there; a null for a column below zero or past its last field.
     // Finds every field of `from` once rather than once a column.
@@ -101,7 +125,7 @@ class PackedValuesWriter {
     void length(std::size_t size);
 
     std::vector<char> buffer_;
-    std::vector<const char *> fieldStarts_;
+    PackedFields fields_;
 };
 
 } // namespace redeem::data

@@ -23,7 +23,7 @@ int RecordSet::fieldIndex(const QString &fieldName) const
 
 void RecordSet::setCommand(const QString &text, const QVariantMap &parameters)
 {
-    command_ = {text, parameters};
+    command_ = {text, parameters, {}};
 }
 
 void RecordSet::setValidator(const QString &fieldName, Handler validator)
@@ -174,7 +174,11 @@ std::vector<RecordSet::Record> RecordSet::recordsFrom(PackedTable table, const Q
             fail(QStringLiteral("Field '%1' not found").arg(field.name));
         columns.append(column);
         asStored.append(column >= 0 && table.valuesHaveFieldKinds && table.fields[column].kind == field.kind);
-        allAsStored = allAsStored && (field.calculated ? i >= table.fields.size() : column == i && asStored.last());
+        // A provider that laid its rows out as the fields left each
+        // calculated one's place null.
+        const bool placeLeft = i >= table.fields.size() ||
+                               (table.fields[i].calculated && table.fields[i].name == field.name);
+        allAsStored = allAsStored && (field.calculated ? placeLeft : column == i && asStored.last());
         everyStored = everyStored && (column < 0 || asStored.last());
     }
     allAsStored = allAsStored && fields.size() >= table.fields.size();
@@ -214,7 +218,9 @@ PackedTable RecordSet::fetch()
 {
     if (!provider_)
         fail(QStringLiteral("Missing data provider or data packet"));
-    return provider_(command_);
+    ProviderCommand command = command_;
+    command.fields = definedFields_;
+    return provider_(command);
 }
 
 void RecordSet::useFields(const QList<FieldDef> &fields)

@@ -27,6 +27,10 @@ class RecordSet;
 struct ProviderCommand {
     QString text;
     QVariantMap parameters;
+    // The fields the record set declares, in its order; none when it takes
+    // the provider's. A provider may hand its rows laid out as these, with a
+    // calculated field's place left null and columns no field names left out.
+    QList<FieldDef> fields;
 };
 
 // The handlers a record set runs around its operations. An exception from a

@@ -23,9 +23,10 @@ data::RecordTable Connection::query(const QString &sql, const Params &params)
     return Statement(*this, sql).query(params);
 }
 
-data::PackedTable Connection::queryPacked(const QString &sql, const Params &params)
+data::PackedTable Connection::queryPacked(const QString &sql, const Params &params,
+                                          const QList<data::FieldDef> &layout)
 {
-    return Statement(*this, sql).queryPacked(params);
+    return Statement(*this, sql).queryPacked(params, layout);
 }
 
 Cursor Connection::open(const QString &sql, const Params &params)

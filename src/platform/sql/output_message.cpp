@@ -78,6 +78,35 @@ OutputMessage::OutputMessage(Firebird::IMessageMetadata *metadata) : metadata_(m
     });
 }
 
+bool OutputMessage::arrange(const QList<data::FieldDef> &layout)
+{
+    QList<data::FieldDef> fields;
+    QList<Column> columns;
+    for (const data::FieldDef &wanted : layout) {
+        if (wanted.calculated) {
+            fields.append(wanted);
+            columns.append(Column{Reader::Null, 0, 0, 0, 1.0});
+            continue;
+        }
+        const auto named = [&](Qt::CaseSensitivity sensitivity) {
+            for (qsizetype i = 0; i < fields_.size(); ++i)
+                if (fields_[i].name.compare(wanted.name, sensitivity) == 0)
+                    return i;
+            return qsizetype(-1);
+        };
+        qsizetype column = named(Qt::CaseSensitive);
+        if (column < 0)
+            column = named(Qt::CaseInsensitive);
+        if (column < 0)
+            return false;
+        fields.append(fields_[column]);
+        columns.append(columns_[column]);
+    }
+    fields_ = std::move(fields);
+    columns_ = std::move(columns);
+    return true;
+}
+
 void OutputMessage::read(QList<QVariant> &row)
 {
     row.resize(columns_.size());
@@ -88,7 +117,7 @@ void OutputMessage::read(QList<QVariant> &row)
 QVariant OutputMessage::value(const Column &column)
 {
     const unsigned char *at = buffer_.data() + column.offset;
-    if (load<short>(buffer_.data() + column.nullOffset) != 0)
+    if (column.reader == Reader::Null || load<short>(buffer_.data() + column.nullOffset) != 0)
         return {};
     const bool scaled = column.divisor != 1.0;
     const auto number = [&](qint64 raw) {
@@ -128,7 +157,7 @@ void OutputMessage::pack(data::PackedValuesWriter &row)
     const unsigned char *buffer = buffer_.data();
     for (const Column &column : columns_) {
         const unsigned char *at = buffer + column.offset;
-        if (load<short>(buffer + column.nullOffset) != 0) {
+        if (column.reader == Reader::Null || load<short>(buffer + column.nullOffset) != 0) {
             row.null();
             continue;
         }

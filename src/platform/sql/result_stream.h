@@ -18,6 +18,8 @@ class ResultStream {
     ResultStream &operator=(const ResultStream &) = delete;
 
     const QList<data::FieldDef> &fields() const { return output_.fields(); }
+    // Rows from now on as `layout`'s fields; see OutputMessage::arrange.
+    bool arrange(const QList<data::FieldDef> &layout) { return output_.arrange(layout); }
     // The next row into `row`; false, and the result closed, after the last.
     bool fetch(QList<QVariant> &row);
     // The next row packed into `row`; false, and the result closed, after the last.

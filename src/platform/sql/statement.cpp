@@ -69,10 +69,12 @@ data::RecordTable Statement::query(const Params &params)
     });
 }
 
-data::PackedTable Statement::queryPacked(const Params &params)
+data::PackedTable Statement::queryPacked(const Params &params, const QList<data::FieldDef> &layout)
 {
     return run([&](detail::TransactionCore &transaction) {
         detail::ResultStream stream(*core_, transaction, params);
+        if (!layout.isEmpty())
+            stream.arrange(layout);
         data::PackedTable table;
         table.fields = stream.fields();
         table.valuesHaveFieldKinds = true;

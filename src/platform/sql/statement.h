@@ -32,7 +32,10 @@ class Statement {
     // Every row of the result.
     data::RecordTable query(const Params &params = {});
     // Every row of the result, packed as a record set keeps its records.
-    data::PackedTable queryPacked(const Params &params = {});
+    // Given `layout`, a record set's fields, rows come as those fields when
+    // the result has a column for each stored one; otherwise as the result
+    // gives them.
+    data::PackedTable queryPacked(const Params &params = {}, const QList<data::FieldDef> &layout = {});
     // The result row by row.
     Cursor open(const Params &params = {});
     // Runs an INSERT, UPDATE, DELETE or other statement; the number of rows

@@ -226,3 +226,29 @@ TEST(PackedValues, CopyTakesOneFieldAsItIsKept)
     EXPECT_EQ(copied.value(1), QVariant(QStringLiteral("票據")));
     EXPECT_TRUE(copied.isNull(2));
 }
+
+TEST(PackedValues, FieldsFoundOnceReadAndCopyAsTheRecordItself)
+{
+    PackedValuesWriter writer;
+    for (const QVariant &value : samples())
+        writer.value(value);
+    const QByteArray fetched = redeem::big5::encode(QStringLiteral("第一商業銀行"), QStringLiteral("test"));
+    writer.big5(fetched.constData(), std::size_t(fetched.size()));
+    const PackedValues packed = writer.take();
+    const int count = int(samples().size()) + 1;
+    PackedFields fields;
+    // Read twice: the second record's fields replace the first's.
+    fields.read(PackedValues());
+    EXPECT_TRUE(fields.isNull(0));
+    fields.read(packed);
+    for (int field = -1; field <= count; ++field) {
+        SCOPED_TRACE(field);
+        expectSame(fields.value(field), packed.value(field));
+        EXPECT_EQ(fields.isNull(field), packed.isNull(field));
+        EXPECT_EQ(fields.big5Bytes(field), packed.big5Bytes(field));
+        writer.copy(fields, field);
+    }
+    const PackedValues copied = writer.take();
+    for (int field = -1; field <= count; ++field)
+        expectSame(copied.value(field + 1), packed.value(field));
+}

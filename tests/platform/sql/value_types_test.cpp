@@ -126,3 +126,40 @@ TEST_F(ValueTypes, PackedRowsReadAsThePlainRowsDo)
             EXPECT_EQ(value, plain.rows[row][column]);
         }
 }
+
+TEST_F(ValueTypes, PackedRowsComeLaidOutAsTheRecordSetsFieldsWhenEachHasAColumn)
+{
+    const QString query = QStringLiteral("select * from V order by REQ");
+    const data::RecordTable plain = connection.query(query);
+    data::FieldDef calculated = data::fieldDef(QStringLiteral("LINE_NO"), FieldKind::Integer);
+    calculated.calculated = true;
+    // Named as the record set declares them: another order, another letter
+    // case, a calculated field between, most columns left out.
+    const QList<data::FieldDef> layout = {data::fieldDef(QStringLiteral("REQ"), FieldKind::Integer), calculated,
+                                          data::fieldDef(QStringLiteral("vc"), FieldKind::Text),
+                                          data::fieldDef(QStringLiteral("DT"), FieldKind::Text)};
+    const data::PackedTable packed = connection.queryPacked(query, {}, layout);
+
+    ASSERT_EQ(packed.fields.size(), 4);
+    EXPECT_EQ(packed.fields[0].name, QStringLiteral("REQ"));
+    EXPECT_TRUE(packed.fields[0].required) << "the column's own description";
+    EXPECT_TRUE(packed.fields[1].calculated);
+    EXPECT_EQ(packed.fields[1].name, QStringLiteral("LINE_NO"));
+    EXPECT_EQ(packed.fields[2].name, QStringLiteral("VC"));
+    EXPECT_EQ(packed.fields[2].size, 10);
+    ASSERT_EQ(qsizetype(packed.rows.size()), plain.rows.size());
+    const int columns[] = {plain.indexOf(QStringLiteral("REQ")), -1, plain.indexOf(QStringLiteral("VC")),
+                           plain.indexOf(QStringLiteral("DT"))};
+    for (qsizetype row = 0; row < plain.rows.size(); ++row)
+        for (int field = 0; field < 4; ++field) {
+            SCOPED_TRACE(std::to_string(field) + " of row " + std::to_string(row));
+            const QVariant expected = columns[field] < 0 ? QVariant() : plain.rows[row][columns[field]];
+            EXPECT_EQ(packed.rows[std::size_t(row)].value(field), expected);
+        }
+
+    // A stored field without a column: the rows as the statement gives them,
+    // for the record set to name the missing field.
+    const data::PackedTable unchanged =
+        connection.queryPacked(query, {}, {layout[0], data::fieldDef(QStringLiteral("GONE"), FieldKind::Text)});
+    EXPECT_EQ(unchanged.fields.size(), plain.fields.size());
+}
