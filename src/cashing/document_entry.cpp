@@ -12,6 +12,7 @@
 
 #include <array>
 #include <charconv>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -148,11 +149,6 @@ class NoteColumns {
                             .arg(QString::fromLatin1(table))
                             .arg(width));
         }
-    }
-    void copyText(int row, NoteColumn column, RecordSet &target, const char *table) const
-    {
-        target.setValue(field(noteColumnNames[column]),
-                        checkedText(text(row, column), row, column, target, table));
     }
     // The note's amounts are read as floating point; an empty one stops the
     // selection before its line is begun.
@@ -396,15 +392,56 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
     const std::optional<QDate> cashingDate = text::readDate(billDate);
     if (!cashingDate)
         throw Error(QStringLiteral("'%1' is not a valid date").arg(billDate));
-    const data::PackedTable notes = connection_.queryPacked(
-        candidateStatement, {{"ACNT_ID", master.asString(field("ACNT_ID"))},
-                             {"ADVDATE", text::formatDate(*cashingDate, "YYYY/MM/DD")},
-                             {"MASTERBILLID", master.asString(field("MASTERBILLID"))}});
-    if (notes.rows.empty())
+    // Each note's line is made as soon as the note is fetched, while the
+    // engine fetches the next ones. What the header takes from the first
+    // note, and the lines, are put in place once the fetching is over: a
+    // note that stops the selection stops the fetching too, and a failure
+    // of the fetching itself changes nothing.
+    struct SelectionStopped {};
+    std::exception_ptr stopped;
+    std::optional<NoteColumns> note;
+    std::optional<LineMaker> maker;
+    std::vector<QVariant> fromFirstNote;
+    std::vector<data::PackedValues> made;
+    const QString masterBillId = master.asString(field("MASTERBILLID"));
+    const auto fetched = [&](const data::PackedTable &notes) {
+        const int row = int(notes.rows.size()) - 1;
+        try {
+            if (row == 0) {
+                note.emplace(notes);
+                for (const NoteColumn column : {AcntNo, BankName})
+                    fromFirstNote.push_back(
+                        note->checkedText(note->text(0, column), 0, column, master, "REDEEM_MASTER"));
+                maker.emplace(lines, *note);
+            }
+            made.push_back(maker->make(row, masterBillId, clock_));
+        } catch (...) {
+            stopped = std::current_exception();
+            throw SelectionStopped();
+        }
+        if (const QString holder = maker->madeNoteText(CashedIn); !holder.isEmpty())
+            cashedIn_.insert(maker->madeNoteText(Id), holder);
+    };
+    try {
+        connection_.queryPacked(candidateStatement,
+                                {{"ACNT_ID", master.asString(field("ACNT_ID"))},
+                                 {"ADVDATE", text::formatDate(*cashingDate, "YYYY/MM/DD")},
+                                 {"MASTERBILLID", masterBillId}},
+                                {}, fetched);
+    } catch (const SelectionStopped &) {
+    } catch (...) {
+        cashedIn_.clear();
+        throw;
+    }
+    if (!note)
         return;
-    const NoteColumns note(notes);
-    note.copyText(0, AcntNo, master, "REDEEM_MASTER");
-    note.copyText(0, BankName, master, "REDEEM_MASTER");
+    // As the header's assignments leave it: the account number, then the
+    // bank's name, each only when its text passed.
+    const QString firstNoteFields[] = {field(noteColumnNames[AcntNo]), field(noteColumnNames[BankName])};
+    for (std::size_t i = 0; i < fromFirstNote.size(); ++i)
+        master.setValue(firstNoteFields[i], fromFirstNote[i]);
+    if (fromFirstNote.size() < std::size(firstNoteFields))
+        std::rethrow_exception(stopped);
 
     // The grid is redrawn once at the end, and the totals are worked out
     // once for all the lines appended, even when a note stops the selection.
@@ -414,9 +451,7 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
     // each. The lines made before a note that stops the selection are kept.
     lines.suspendDisplay();
     batching_ = true;
-    bool appended = false;
-    std::vector<data::PackedValues> made;
-    made.reserve(notes.rows.size());
+    const bool appended = !made.empty();
     auto finish = [&] {
         batching_ = false;
         if (lines.isEditing())
@@ -427,26 +462,14 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
             showTotals(0, 0.0, 0.0);
     };
     try {
-        LineMaker maker(lines, note);
-        const QString masterBillId = master.asString(field("MASTERBILLID"));
-        try {
-            for (int row = 0; row < int(notes.rows.size()); ++row) {
-                made.push_back(maker.make(row, masterBillId, clock_));
-                if (const QString holder = maker.madeNoteText(CashedIn); !holder.isEmpty())
-                    cashedIn_.insert(maker.madeNoteText(Id), holder);
-            }
-        } catch (...) {
-            appended = !made.empty();
-            lines.appendRecords(std::move(made));
-            throw;
-        }
-        appended = !made.empty();
         lines.appendRecords(std::move(made));
     } catch (...) {
         finish();
         throw;
     }
     finish();
+    if (stopped)
+        std::rethrow_exception(stopped);
     candidatesListed_ = true;
     lines.first();
 }

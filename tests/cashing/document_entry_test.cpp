@@ -401,6 +401,55 @@ TEST_F(DocumentEntryTest, ATextTooWideOrNotBig5StopsTheSelectionKeepingTheLinesB
     }
 }
 
+// Many notes: their lines are made while the later notes are still being
+// fetched, and a note that stops the selection stops it there.
+TEST_F(DocumentEntryTest, ALongSelectionListsEveryNoteOrStopsAtTheOneThatCannotBeALine)
+{
+    connection->execute(QStringLiteral("alter table CHKPAY alter column PROVIDER_NAME type varchar(80)"));
+    const auto addNotes = [this](int count) {
+        connection->execute(QStringLiteral("delete from CHKPAY"));
+        connection->execute(
+            QStringLiteral("insert into CHKPAY (ID, ACNT_ID, ACNT_NO, BANK_NAME, PROVIDER_ID, PROVIDER_NAME, "
+                           "EXPDATE, ADVDATE, AMOUNT, RATE, CURRAMT, CHK_TYPE) "
+                           "select N, 'B2', 'NO-' || N, '第' || N || '銀行', 'P' || N, '廠商' || N, '2026/12/31', "
+                           "'2026/12/01', N, 30, 30 * N, '0' from (select row_number() over () as N "
+                           "from RDB$TYPES A cross join RDB$TYPES B rows %1)")
+                .arg(count));
+    };
+    addNotes(3000);
+    beginDocument();
+    master().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("B2"));
+    ASSERT_EQ(lines().recordCount(), 3000);
+    const QStringList ids = lineTexts("CHK_ID");
+    const QStringList names = lineTexts("PROVIDER_NAME");
+    for (int row : {0, 511, 512, 1999, 2999}) {
+        EXPECT_EQ(ids[row], QString::number(row + 1));
+        EXPECT_EQ(names[row], QStringLiteral("廠商%1").arg(row + 1));
+    }
+    EXPECT_TRUE(entry->candidatesListed());
+
+    for (const int spoiled : {300, 2000}) {
+        SCOPED_TRACE(spoiled);
+        addNotes(3000);
+        connection->execute(QStringLiteral("update CHKPAY set PROVIDER_NAME = :name where ID = :id"),
+                            {{"name", QString(51, u'n')}, {"id", spoiled}});
+        beginDocument();
+        QString error;
+        try {
+            master().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("B2"));
+        } catch (const Error &e) {
+            error = e.message();
+        }
+        EXPECT_TRUE(error.startsWith(QStringLiteral("票據 %1 的 CHKPAY.PROVIDER_NAME 有 51 bytes").arg(spoiled)))
+            << error.toStdString();
+        EXPECT_EQ(lines().recordCount(), spoiled - 1) << "the lines before the note are kept";
+        EXPECT_EQ(master().asString(QStringLiteral("ACNT_NO")), QStringLiteral("NO-1"));
+        EXPECT_EQ(master().asString(QStringLiteral("BANK_NAME")), QStringLiteral("第1銀行"));
+        EXPECT_FALSE(entry->candidatesListed());
+        EXPECT_FALSE(connection->inTransaction());
+    }
+}
+
 TEST_F(DocumentEntryTest, EachCandidateLineTakesTheTimeOfDayWhenItIsMade)
 {
     for (int id = 1; id <= 3; ++id)

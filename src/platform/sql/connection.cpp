@@ -24,9 +24,10 @@ data::RecordTable Connection::query(const QString &sql, const Params &params)
 }
 
 data::PackedTable Connection::queryPacked(const QString &sql, const Params &params,
-                                          const QList<data::FieldDef> &layout)
+                                          const QList<data::FieldDef> &layout,
+                                          const std::function<void(const data::PackedTable &)> &fetched)
 {
-    return Statement(*this, sql).queryPacked(params, layout);
+    return Statement(*this, sql).queryPacked(params, layout, fetched);
 }
 
 Cursor Connection::open(const QString &sql, const Params &params)

@@ -28,7 +28,8 @@ class Connection {
     // One-off statements, each in a transaction of its own; see Statement.
     data::RecordTable query(const QString &sql, const Params &params = {});
     data::PackedTable queryPacked(const QString &sql, const Params &params = {},
-                                  const QList<data::FieldDef> &layout = {});
+                                  const QList<data::FieldDef> &layout = {},
+                                  const std::function<void(const data::PackedTable &)> &fetched = {});
     Cursor open(const QString &sql, const Params &params = {});
     qint64 execute(const QString &sql, const Params &params = {});
     data::RecordTable executeReturning(const QString &sql, const Params &params = {});

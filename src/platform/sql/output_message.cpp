@@ -74,7 +74,8 @@ OutputMessage::OutputMessage(Firebird::IMessageMetadata *metadata) : metadata_(m
             fields_.append(field);
             columns_.append(column);
         }
-        buffer_.resize(metadata->getMessageLength(status.get()));
+        length_ = metadata->getMessageLength(status.get());
+        buffer_.resize(length_);
     });
 }
 
@@ -152,9 +153,9 @@ QVariant OutputMessage::value(const Column &column)
     return {};
 }
 
-void OutputMessage::pack(data::PackedValuesWriter &row)
+void OutputMessage::pack(data::PackedValuesWriter &row, const unsigned char *message)
 {
-    const unsigned char *buffer = buffer_.data();
+    const unsigned char *buffer = message;
     for (const Column &column : columns_) {
         const unsigned char *at = buffer + column.offset;
         if (column.reader == Reader::Null || load<short>(buffer + column.nullOffset) != 0) {

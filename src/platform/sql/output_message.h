@@ -22,6 +22,7 @@ class OutputMessage {
     const QList<data::FieldDef> &fields() const { return fields_; }
     Firebird::IMessageMetadata *metadata() const { return metadata_.get(); }
     unsigned char *buffer() { return buffer_.data(); }
+    unsigned length() const { return length_; }
 
     // Reads the row as `layout`'s fields from now on: a stored field as the
     // column of its name (letter case aside), a calculated one as null,
@@ -32,7 +33,9 @@ class OutputMessage {
     void read(QList<QVariant> &row);
     // The values of the row in the buffer, packed as a record set keeps
     // them: texts stay in their Big5 bytes, each value of its field's kind.
-    void pack(data::PackedValuesWriter &row);
+    void pack(data::PackedValuesWriter &row) { pack(row, buffer_.data()); }
+    // The same of a row fetched into `message`, laid out as the buffer.
+    void pack(data::PackedValuesWriter &row, const unsigned char *message);
 
   private:
     enum class Reader { Fixed, Varying, Short, Long, Int64, Float, Double, Date, Time, Timestamp, Null };
@@ -53,6 +56,7 @@ class OutputMessage {
     QList<data::FieldDef> fields_;
     QList<Column> columns_;
     MessageBuffer buffer_;
+    unsigned length_ = 0;
     big5::ValueReader text_;
 };
 

@@ -1,10 +1,13 @@
 #include "platform/sql/result_stream.h"
 
+#include "platform/sql/fetch_ahead.h"
 #include "platform/sql/statement_core.h"
 #include "platform/sql/transaction_core.h"
 
 namespace redeem::sql::detail {
 namespace {
+
+constexpr int rowsFetchedAlone = 512;
 
 Firebird::IMessageMetadata *preparedOutput(StatementCore &statement, TransactionCore &transaction)
 {
@@ -52,7 +55,27 @@ bool ResultStream::fetch(data::PackedValuesWriter &row)
     return true;
 }
 
+void ResultStream::packAll(data::PackedValuesWriter &row, const std::function<void()> &take)
+{
+    // A short result is not worth a thread.
+    for (int fetched = 0; fetched < rowsFetchedAlone; ++fetched) {
+        if (!fetch(row))
+            return;
+        take();
+    }
+    FetchAhead ahead([this](unsigned char *message) { return nextInto(message); }, output_.length());
+    while (const unsigned char *message = ahead.next()) {
+        output_.pack(row, message);
+        take();
+    }
+}
+
 bool ResultStream::next()
+{
+    return nextInto(output_.buffer());
+}
+
+bool ResultStream::nextInto(unsigned char *message)
 {
     if (!results_)
         return false;
@@ -60,8 +83,7 @@ bool ResultStream::next()
     // not be asked for it again.
     transaction_.attachment()->handle();
     transaction_.handle();
-    const int outcome =
-        fb::translated([&] { return results_->fetchNext(fetchStatus_.get(), output_.buffer()); });
+    const int outcome = fb::translated([&] { return results_->fetchNext(fetchStatus_.get(), message); });
     if (outcome != Firebird::IStatus::RESULT_OK) {
         close();
         return false;

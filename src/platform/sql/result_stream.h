@@ -3,6 +3,8 @@
 #include "platform/sql/output_message.h"
 #include "platform/sql/params.h"
 
+#include <functional>
+
 namespace redeem::sql::detail {
 
 class StatementCore;
@@ -24,9 +26,14 @@ class ResultStream {
     bool fetch(QList<QVariant> &row);
     // The next row packed into `row`; false, and the result closed, after the last.
     bool fetch(data::PackedValuesWriter &row);
+    // Every row left, each packed into `row` and handed to `take` in turn.
+    // Past the first few hundred the engine fetches on a thread of its own
+    // while the rows before are packed and taken.
+    void packAll(data::PackedValuesWriter &row, const std::function<void()> &take);
 
   private:
     bool next();
+    bool nextInto(unsigned char *message);
     void close();
 
     const TransactionCore &transaction_;

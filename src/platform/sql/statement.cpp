@@ -69,7 +69,8 @@ data::RecordTable Statement::query(const Params &params)
     });
 }
 
-data::PackedTable Statement::queryPacked(const Params &params, const QList<data::FieldDef> &layout)
+data::PackedTable Statement::queryPacked(const Params &params, const QList<data::FieldDef> &layout,
+                                        const std::function<void(const data::PackedTable &)> &fetched)
 {
     return run([&](detail::TransactionCore &transaction) {
         detail::ResultStream stream(*core_, transaction, params);
@@ -80,8 +81,11 @@ data::PackedTable Statement::queryPacked(const Params &params, const QList<data:
         table.valuesHaveFieldKinds = true;
         table.arena = std::make_shared<data::PackedArena>();
         data::PackedValuesWriter row;
-        while (stream.fetch(row))
+        stream.packAll(row, [&] {
             table.rows.push_back(row.take(*table.arena));
+            if (fetched)
+                fetched(table);
+        });
         return table;
     });
 }

@@ -5,6 +5,7 @@
 #include "platform/sql/cursor.h"
 #include "platform/sql/params.h"
 
+#include <functional>
 #include <memory>
 
 namespace redeem::sql {
@@ -34,8 +35,11 @@ class Statement {
     // Every row of the result, packed as a record set keeps its records.
     // Given `layout`, a record set's fields, rows come as those fields when
     // the result has a column for each stored one; otherwise as the result
-    // gives them.
-    data::PackedTable queryPacked(const Params &params = {}, const QList<data::FieldDef> &layout = {});
+    // gives them. Given `fetched`, the table is handed to it each time a row
+    // is added, while the engine goes on fetching the next ones; what it
+    // throws ends the fetching and reaches the caller.
+    data::PackedTable queryPacked(const Params &params = {}, const QList<data::FieldDef> &layout = {},
+                                  const std::function<void(const data::PackedTable &)> &fetched = {});
     // The result row by row.
     Cursor open(const Params &params = {});
     // Runs an INSERT, UPDATE, DELETE or other statement; the number of rows
