@@ -1,10 +1,14 @@
 #include "platform/sql/fetch_ahead.h"
 
+#include <algorithm>
+
 namespace redeem::sql::detail {
 namespace {
 
-// Rows handed over at a time: enough that handing over costs nothing
-// beside fetching them.
+// Rows handed over at a time: the first batches small, so that the reader
+// starts at once, then enough that handing over costs nothing beside
+// fetching them.
+constexpr std::size_t firstBatchRows = 16;
 constexpr std::size_t batchRows = 256;
 // Batches fetched and not yet read, at most: a reader slower than the
 // engine must not have the whole result waiting in Firebird's wider form.
@@ -45,12 +49,12 @@ FetchAhead::Batch FetchAhead::freeBatch()
 void FetchAhead::fetchAll()
 {
     bool more = true;
-    while (more) {
+    for (std::size_t rows = firstBatchRows; more; rows = std::min(2 * rows, batchRows)) {
         Batch batch = freeBatch();
         batch.rows = 0;
         std::exception_ptr failure;
         try {
-            while (batch.rows < batchRows &&
+            while (batch.rows < rows &&
                    (more = fetchInto_(reinterpret_cast<unsigned char *>(batch.words.data() +
                                                                          batch.rows * stride_))))
                 ++batch.rows;

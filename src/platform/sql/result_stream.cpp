@@ -7,7 +7,9 @@
 namespace redeem::sql::detail {
 namespace {
 
-constexpr int rowsFetchedAlone = 512;
+// Rows fetched before the engine gets a thread of its own: most results
+// are shorter, and need none.
+constexpr int rowsFetchedAlone = 32;
 
 Firebird::IMessageMetadata *preparedOutput(StatementCore &statement, TransactionCore &transaction)
 {

@@ -27,7 +27,7 @@ class ResultStream {
     // The next row packed into `row`; false, and the result closed, after the last.
     bool fetch(data::PackedValuesWriter &row);
     // Every row left, each packed into `row` and handed to `take` in turn.
-    // Past the first few hundred the engine fetches on a thread of its own
+    // Past the first few dozen the engine fetches on a thread of its own
     // while the rows before are packed and taken.
     void packAll(data::PackedValuesWriter &row, const std::function<void()> &take);
 
