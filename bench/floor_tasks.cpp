@@ -40,6 +40,9 @@ const char *const lineInsert =
     "EXPDATE, ADVDATE, AMOUNT, MONEY_ID, RATE, CURRAMT, REMARK, KEYINTIME, CHECKED) "
     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char *const floorLinesDelete = "delete from REDEEM_SUB where MASTERBILLID starting with 'RAW'";
+// Read once deleted, so that the engine clears them away before the next
+// save rather than during it.
+const char *const floorLinesLeft = "select count(*) from REDEEM_SUB where MASTERBILLID starting with 'RAW'";
 
 const char *const names[] = {"open", "last", "select", "save"};
 
@@ -139,6 +142,7 @@ double FloorTasks::seconds(FloorTask task)
             raw.insertAll(lineInsert, rows);
         });
         raw.insertAll(floorLinesDelete, {{}});
+        raw.fetchAll(floorLinesLeft);
         return seconds;
     }
     }

@@ -68,14 +68,15 @@ constexpr double growthGoal = 1.3;
 struct Scale {
     QString name;
     BenchData data;
+    // Opening, which takes seconds.
     int runs = 5;
     // Tasks of milliseconds meet the machine's hiccups more often.
-    int shortRuns = 15;
+    int shortRuns = 21;
 };
 
 const Scale scales[] = {
-    {QStringLiteral("100,000"), {100000, 2, 2000, 5000}, 5, 15},
-    {QStringLiteral("1,000,000"), {1000000, 2, 20000, 20000}, 3, 9},
+    {QStringLiteral("100,000"), {100000, 2, 2000, 5000}, 5, 21},
+    {QStringLiteral("1,000,000"), {1000000, 2, 20000, 20000}, 3, 15},
 };
 
 void progress(const QString &text)
@@ -290,10 +291,14 @@ QList<Row> documentBenchmarks(const Scale &scale, DocumentDesk &desk, Floors &fl
               QStringLiteral("saved lines missing"));
         cleaner.execute(QStringLiteral("delete from REDEEM_SUB where MASTERBILLID = :n"), {{"n", saved}});
         cleaner.execute(QStringLiteral("delete from REDEEM_MASTER where MASTERBILLID = :n"), {{"n", saved}});
+        // Read once deleted, so that the engine clears them away before the
+        // next save rather than during it.
+        cleaner.query(QStringLiteral("select count(*) from REDEEM_SUB where MASTERBILLID = :n"), {{"n", saved}});
+        cleaner.query(QStringLiteral("select count(*) from REDEEM_MASTER where MASTERBILLID = :n"), {{"n", saved}});
         return seconds;
     };
     medians = medianSecondsInTurns(
-        scale.runs, {saveAndFree, floors.ownTask(FloorTask::Save), floors.defaultTask(FloorTask::Save)});
+        scale.shortRuns, {saveAndFree, floors.ownTask(FloorTask::Save), floors.defaultTask(FloorTask::Save)});
     check(desk.messages().isEmpty(), desk.messages().join(u'\n'));
     measured.save = {medians[0], medians[1]};
     rows << timedRow(QStringLiteral("5 save %1 ticked lines").arg(count), medians[0], medians[1], medians[2],
