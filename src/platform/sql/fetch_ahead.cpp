@@ -6,10 +6,11 @@ namespace redeem::sql::detail {
 namespace {
 
 // Rows handed over at a time: the first batches small, so that the reader
-// starts at once, then enough that handing over costs nothing beside
-// fetching them.
+// starts at once, then as many as 32 KB of messages hold, enough that
+// handing over costs nothing beside fetching them.
 constexpr std::size_t firstBatchRows = 16;
-constexpr std::size_t batchRows = 256;
+constexpr std::size_t batchBytes = 32 * 1024;
+constexpr std::size_t mostBatchRows = 256;
 // Batches fetched and not yet read, at most: a reader slower than the
 // engine must not have the whole result waiting in Firebird's wider form.
 constexpr std::size_t batchesAhead = 8;
@@ -19,6 +20,7 @@ constexpr std::size_t batchesAhead = 8;
 FetchAhead::FetchAhead(std::function<bool(unsigned char *message)> fetchInto, unsigned messageLength)
     : fetchInto_(std::move(fetchInto)),
       stride_((std::size_t(messageLength) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t)),
+      batchRows_(std::clamp(batchBytes / (stride_ * sizeof(std::uint64_t) + 1), firstBatchRows, mostBatchRows)),
       fetcher_([this] { fetchAll(); })
 {
 }
@@ -38,7 +40,7 @@ FetchAhead::Batch FetchAhead::freeBatch()
     const std::lock_guard lock(mutex_);
     if (free_.empty()) {
         Batch batch;
-        batch.words.resize(stride_ * batchRows);
+        batch.words.resize(stride_ * batchRows_);
         return batch;
     }
     Batch batch = std::move(free_.back());
@@ -49,7 +51,7 @@ FetchAhead::Batch FetchAhead::freeBatch()
 void FetchAhead::fetchAll()
 {
     bool more = true;
-    for (std::size_t rows = firstBatchRows; more; rows = std::min(2 * rows, batchRows)) {
+    for (std::size_t rows = firstBatchRows; more; rows = std::min(2 * rows, batchRows_)) {
         Batch batch = freeBatch();
         batch.rows = 0;
         std::exception_ptr failure;

@@ -43,6 +43,8 @@ class FetchAhead {
     // Bytes from one row's message to the next: whole words, so that each
     // message starts aligned.
     const std::size_t stride_;
+    // Rows a batch holds.
+    const std::size_t batchRows_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
