@@ -88,6 +88,15 @@ QVariant storedText(const QVariant &held)
     return text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
+// The same of a line's field: a text kept as it was fetched or selected
+// travels in its Big5 bytes, not decoded and encoded again.
+QVariant storedText(const data::PackedFields &line, int field)
+{
+    if (const std::optional<std::string_view> bytes = line.big5Bytes(field); bytes && !bytes->empty())
+        return QByteArray::fromRawData(bytes->data(), qsizetype(bytes->size()));
+    return storedText(line.value(field));
+}
+
 double storedFloat(const QVariant &held, const RecordSet &set)
 {
     if (held.isNull())
@@ -157,7 +166,6 @@ class StoredDates {
         known_.insert(text, stored);
         return stored;
     }
-
   private:
     const RecordSet &set_;
     QHash<QString, QString> known_;
@@ -399,27 +407,24 @@ void DocumentSaving::writeDocument(sql::Connection &connection, std::optional<Pe
         dates.append(LineField(lines, name));
     for (const char *name : {"AMOUNT", "RATE", "CURRAMT"})
         amounts.append(LineField(lines, name));
-    // A ticked line's fields are read together, in the order of the lists.
-    QList<int> positions;
-    for (const QList<LineField> *kind : {&texts, &dates, &amounts})
-        for (const LineField &stored : *kind)
-            positions.append(stored.index);
-    // Every line sets every value, so one set of values serves them all.
+    // Every line sets every value, so one set of values serves them all;
+    // a line's fields are found once.
     sql::Params line;
+    data::PackedFields held;
     lines.first();
     lines.suspendDisplay();
     while (!lines.isEof()) {
         const int row = lines.recordNumber() - 1;
-        if (data::heldText(lines.valueAt(row, ticked.index)).startsWith(u'T')) {
-            const QList<QVariant> held = lines.valuesAt(row, positions);
-            const QVariant *value = held.constData();
+        held.read(lines.storedValuesAt(row));
+        const std::optional<std::string_view> tick = held.big5Bytes(ticked.index);
+        if (tick ? tick->starts_with('T') : data::heldText(held.value(ticked.index)).startsWith(u'T')) {
             line.set(numberParameter, number);
             for (const LineField &text : texts)
-                line.set(text.name, storedText(*value++));
+                line.set(text.name, storedText(held, text.index));
             for (const LineField &date : dates)
-                line.set(date.name, storedDates(*value++, date.name));
+                line.set(date.name, storedDates(held.value(date.index), date.name));
             for (const LineField &amount : amounts)
-                line.set(amount.name, storedAmount(*value++, lines));
+                line.set(amount.name, storedAmount(held.value(amount.index), lines));
             insertLine.executeUncounted(line);
         }
         lines.next();

@@ -302,6 +302,39 @@ TEST_F(DocumentSavingTest, ResavingAnEditedDocumentReplacesItsLinesAndKeepsItsNu
     EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER where BILL_DATE = '2026/12/20'")), 1);
 }
 
+TEST_F(DocumentSavingTest, TextsAreStoredAsTheyReadWhetherTypedOrReadFromTheDatabase)
+{
+    const auto storedTexts = [this] {
+        QStringList found;
+        for (const QList<QVariant> &row :
+             connection1->query(QStringLiteral("select CHK_ID, PROVIDER_NAME, REMARK from REDEEM_SUB "
+                                               "where MASTERBILLID = :n order by CHK_ID"),
+                                {{"n", number()}})
+                 .rows)
+            found << row[0].toString() + u'|' + row[1].toString() + u'|' + row[2].toString();
+        return found;
+    };
+    beginDocument({{"11", true}, {"12", true}});
+    lines().first();
+    lines().edit();
+    lines().setValue(QStringLiteral("PROVIDER_NAME"), QStringLiteral("第一商業銀行"));
+    lines().setValue(QStringLiteral("REMARK"), QStringLiteral("碁"));
+    lines().post();
+    master().post();
+    const QStringList typed = {QStringLiteral("11|第一商業銀行|碁"), QStringLiteral("12||")};
+    ASSERT_EQ(storedTexts(), typed);
+
+    // Read back from the database, the lines keep the texts' Big5 bytes; a
+    // save stores them again as they were.
+    master().close();
+    sets->open();
+    ASSERT_TRUE(master().locate(QStringLiteral("MASTERBILLID"), QStringLiteral("202612170001")));
+    master().edit();
+    master().setValue(QStringLiteral("NOTE"), QStringLiteral("again"));
+    master().post();
+    EXPECT_EQ(storedTexts(), typed);
+}
+
 TEST_F(DocumentSavingTest, TickedChequesThatAnotherDocumentHoldsAreCashedAgainOnlyWhenTheClerkSaysSo)
 {
     addNotes(11, 14);

@@ -187,6 +187,10 @@ class RecordSet : public QObject {
     QVariant valueAt(int row, int field) const;
     // Several fields of one record at once, in the order of `fields`.
     QList<QVariant> valuesAt(int row, const QList<int> &fields) const;
+    // The stored fields of a record as it keeps them, by field position
+    // (calculated fields read as null), for readers of many records that
+    // want texts in their Big5 bytes; valid until the record set changes.
+    const PackedValues &storedValuesAt(int row) const { return records_[std::size_t(row)].values; }
 
   signals:
     void stateChanged(redeem::data::RecordSetState oldState, redeem::data::RecordSetState newState);

@@ -145,7 +145,10 @@ InputMessage::Bound InputMessage::bindText(qsizetype position, const QVariant &v
     Bound bound;
     bound.null = value.isNull();
     qsizetype size = 0;
-    if (!bound.null) {
+    if (!bound.null && value.typeId() == QMetaType::QByteArray) {
+        bound.text = value.toByteArray();
+        size = bound.text.size();
+    } else if (!bound.null) {
         QString text = value.toString();
         if (big5::isAscii(text)) {
             // Most values: written straight into the message, no copy made.

@@ -10,7 +10,8 @@
 namespace redeem::sql {
 
 // The values of a statement's named placeholders. Names ignore letter case,
-// as SQL names do; a null QVariant binds NULL.
+// as SQL names do; a null QVariant binds NULL, and a QByteArray binds as the
+// Big5 bytes of a text, as they are.
 class Params {
   public:
     Params() = default;

@@ -3,6 +3,7 @@
 #include "platform/sql/script.h"
 #include "platform/sql/sql_error.h"
 #include "platform/sql/statement.h"
+#include "platform/text/big5.h"
 #include "support/firebird_fixture.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,9 @@ TEST_F(ParameterBinding, ValuesAreConvertedAsTheColumnAsks)
         {"N", QStringLiteral("3"), 3.0},
         {"TXT", 12, QStringLiteral("12")},
         {"TXT", 1.5, QStringLiteral("1.5")},
+        // Bytes are a text's Big5 bytes, as they are.
+        {"TXT", redeem::big5::encode(QStringLiteral("第一銀行"), {}), QStringLiteral("第一銀行")},
+        {"TXT", QByteArray("A-12"), QStringLiteral("A-12")},
     };
     int key = 0;
     for (const Case &c : cases) {
