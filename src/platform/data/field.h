@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace redeem::data {
@@ -29,6 +30,16 @@ inline FieldDef fieldDef(const QString &name, FieldKind kind, int size = 0)
     field.kind = kind;
     field.size = size;
     return field;
+}
+
+// Position of the first field named `name`, ignoring letter case as column
+// names do; -1 when there is none.
+inline int indexOfField(const QList<FieldDef> &fields, const QString &name)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 } // namespace redeem::data

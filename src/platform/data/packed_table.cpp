@@ -127,10 +127,7 @@ void orderByText(PackedTable &table, int field)
 
 int PackedTable::indexOf(const QString &name) const
 {
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return indexOfField(fields, name);
 }
 
 } // namespace redeem::data

@@ -15,13 +15,7 @@ struct RecordTable {
 
     // Position of a field by name, ignoring letter case as column names do;
     // -1 when there is none.
-    int indexOf(const QString &name) const
-    {
-        for (int i = 0; i < fields.size(); ++i)
-            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
+    int indexOf(const QString &name) const { return indexOfField(fields, name); }
 };
 
 } // namespace redeem::data

@@ -79,7 +79,7 @@ OutputMessage::OutputMessage(Firebird::IMessageMetadata *metadata) : metadata_(m
     });
 }
 
-bool OutputMessage::arrange(const QList<data::FieldDef> &layout)
+void OutputMessage::arrange(const QList<data::FieldDef> &layout)
 {
     QList<data::FieldDef> fields;
     QList<Column> columns;
@@ -89,23 +89,15 @@ bool OutputMessage::arrange(const QList<data::FieldDef> &layout)
             columns.append(Column{Reader::Null, 0, 0, 0, 1.0});
             continue;
         }
-        const auto named = [&](Qt::CaseSensitivity sensitivity) {
-            for (qsizetype i = 0; i < fields_.size(); ++i)
-                if (fields_[i].name.compare(wanted.name, sensitivity) == 0)
-                    return i;
-            return qsizetype(-1);
-        };
-        qsizetype column = named(Qt::CaseSensitive);
+        // Found as the record set finds a field among the columns.
+        const int column = data::indexOfField(fields_, wanted.name);
         if (column < 0)
-            column = named(Qt::CaseInsensitive);
-        if (column < 0)
-            return false;
+            return;
         fields.append(fields_[column]);
         columns.append(columns_[column]);
     }
     fields_ = std::move(fields);
     columns_ = std::move(columns);
-    return true;
 }
 
 void OutputMessage::read(QList<QVariant> &row)

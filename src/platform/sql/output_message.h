@@ -26,9 +26,9 @@ class OutputMessage {
 
     // Reads the row as `layout`'s fields from now on: a stored field as the
     // column of its name (letter case aside), a calculated one as null,
-    // columns no field names left out. False, and nothing changed, when a
-    // stored field has no column.
-    bool arrange(const QList<data::FieldDef> &layout);
+    // columns no field names left out. Nothing changes when a stored field
+    // has no column.
+    void arrange(const QList<data::FieldDef> &layout);
     // The values of the row in the buffer, into `row` (resized to fit).
     void read(QList<QVariant> &row);
     // The values of the row in the buffer, packed as a record set keeps

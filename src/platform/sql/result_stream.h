@@ -21,7 +21,7 @@ class ResultStream {
 
     const QList<data::FieldDef> &fields() const { return output_.fields(); }
     // Rows from now on as `layout`'s fields; see OutputMessage::arrange.
-    bool arrange(const QList<data::FieldDef> &layout) { return output_.arrange(layout); }
+    void arrange(const QList<data::FieldDef> &layout) { output_.arrange(layout); }
     // The next row into `row`; false, and the result closed, after the last.
     bool fetch(QList<QVariant> &row);
     // The next row packed into `row`; false, and the result closed, after the last.
