@@ -10,6 +10,7 @@
 #include "platform/sql/sql_error.h"
 #include "platform/sql/statement.h"
 #include "platform/sql/transaction.h"
+#include "platform/text/big5.h"
 #include "platform/text/date_text.h"
 #include "platform/ui/message_boxes.h"
 
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace redeem::cashing {
 namespace {
@@ -88,15 +90,6 @@ QVariant storedText(const QVariant &held)
     return text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
-// The same of a line's field: a text kept as it was fetched or selected
-// travels in its Big5 bytes, not decoded and encoded again.
-QVariant storedText(const data::PackedFields &line, int field)
-{
-    if (const std::optional<std::string_view> bytes = line.big5Bytes(field); bytes && !bytes->empty())
-        return QByteArray::fromRawData(bytes->data(), qsizetype(bytes->size()));
-    return storedText(line.value(field));
-}
-
 double storedFloat(const QVariant &held, const RecordSet &set)
 {
     if (held.isNull())
@@ -124,6 +117,9 @@ int significantDigits(const char *first, const char *last)
 double storedAmount(const QVariant &held, const RecordSet &set)
 {
     const double value = storedFloat(held, set);
+    // Most amounts are whole: no more than 15 digits, nothing to round.
+    if (std::trunc(value) == value && std::abs(value) < 1e15)
+        return value;
     std::array<char, 32> printed{};
     char *const first = printed.data();
     char *const last = first + printed.size();
@@ -151,24 +147,28 @@ QString storedDate(const QVariant &held, const RecordSet &set, const QString &na
     return text::formatDate(*date, slashDate);
 }
 
-// The stored form of each date text met in a save: the lines of one
-// document share few dates, and reading one is dearer than looking it up.
+// The stored form of each date text met in a save, as the bytes it is
+// written in: the lines of one document share few dates, and reading one is
+// dearer than looking it up.
 class StoredDates {
   public:
     explicit StoredDates(const RecordSet &set) : set_(set) {}
 
-    QString operator()(const QVariant &held, const QString &name)
+    // Valid while this lives: a form, once found, stays where it is.
+    std::string_view operator()(const data::PackedFields &line, int field, const QString &name)
     {
-        const QString text = data::heldText(held);
-        if (const auto known = known_.constFind(text); known != known_.constEnd())
-            return *known;
-        const QString stored = storedDate(held, set_, name);
-        known_.insert(text, stored);
-        return stored;
+        const std::optional<std::string_view> bytes = line.big5Bytes(field);
+        const QByteArray held = bytes ? QByteArray::fromRawData(bytes->data(), qsizetype(bytes->size()))
+                                      : data::heldText(line.value(field)).toUtf8();
+        auto known = known_.constFind(held);
+        if (known == known_.constEnd())
+            known = known_.insert(QByteArray(held.constData(), held.size()),
+                                  storedDate(line.value(field), set_, name).toLatin1());
+        return {known->constData(), std::size_t(known->size())};
     }
   private:
     const RecordSet &set_;
-    QHash<QString, QString> known_;
+    QHash<QByteArray, QByteArray> known_;
 };
 
 QVariant textValue(const RecordSet &set, const char *name)
@@ -189,14 +189,69 @@ qint32 countValue(const RecordSet &set, const char *name)
     return whole ? count : 0;
 }
 
-// A line field's name and position, found once for every line of a save.
-struct LineField {
-    LineField(const RecordSet &lines, const char *fieldName)
-        : name(field(fieldName)), index(lines.fieldIndex(name))
+// The values a line is inserted with, taken from the record the line keeps:
+// texts fetched or selected go in the Big5 bytes they were read in, not
+// decoded and encoded again. The fields are found once for every line.
+class LineInsert {
+  public:
+    LineInsert(const RecordSet &lines, const QString &number)
+        : lines_(lines), values_(names()), number_(big5::encode(number, field("MASTERBILLID"))), dates_(lines)
     {
+        const QStringList &fields = values_.names();
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            fields_.append(lines.fieldIndex(fields[i]));
+        ticked_ = lines.fieldIndex(field("CHECKED"));
     }
-    QString name;
-    int index;
+
+    bool ticked(const data::PackedFields &line) const
+    {
+        const std::optional<std::string_view> tick = line.big5Bytes(ticked_);
+        return tick ? tick->starts_with('T') : data::heldText(line.value(ticked_)).startsWith(u'T');
+    }
+
+    // Valid until the next line's.
+    const sql::RowValues &valuesOf(const data::PackedFields &line)
+    {
+        values_.setBig5(numberAt, {number_.constData(), std::size_t(number_.size())});
+        for (qsizetype at = firstText; at < firstDate; ++at) {
+            // Text columns never receive NULL: an empty or null field is
+            // stored as an empty text.
+            if (const std::optional<std::string_view> bytes = line.big5Bytes(fields_[at]))
+                values_.setBig5(at, *bytes);
+            else if (line.isNull(fields_[at]))
+                values_.setBig5(at, emptyText);
+            else
+                values_.setText(at, data::heldText(line.value(fields_[at])));
+        }
+        for (qsizetype at = firstDate; at < firstAmount; ++at)
+            values_.setBig5(at, dates_(line, fields_[at], values_.names()[at]));
+        for (qsizetype at = firstAmount; at < fields_.size(); ++at)
+            values_.setNumber(at, storedAmount(line.value(fields_[at]), lines_));
+        return values_;
+    }
+
+  private:
+    // The insert's placeholders, in the order of the ranges below.
+    static QStringList names()
+    {
+        return {field("MASTERBILLID"), field("CHK_ID"),   field("PROVIDER_ID"), field("PROVIDER_NAME"),
+                field("MONEY_ID"),     field("REMARK"),   field("KEYINTIME"),   field("CHECKED"),
+                field("EXPDATE"),      field("ADVDATE"),  field("AMOUNT"),      field("RATE"),
+                field("CURRAMT")};
+    }
+    static constexpr qsizetype numberAt = 0;
+    static constexpr qsizetype firstText = 1;
+    static constexpr qsizetype firstDate = 8;
+    static constexpr qsizetype firstAmount = 10;
+    static constexpr std::string_view emptyText{""};
+
+    const RecordSet &lines_;
+    sql::RowValues values_;
+    const QByteArray number_;
+    StoredDates dates_;
+    // Each placeholder's field among the lines'; the number's is unused.
+    QList<int> fields_;
+    int ticked_ = -1;
 };
 
 } // namespace
@@ -396,37 +451,14 @@ void DocumentSaving::writeDocument(sql::Connection &connection, std::optional<Pe
 
     // One prepared insert serves every line; the grid is redrawn once.
     sql::Statement insertLine(transaction, insertLineStatement);
-    const QString numberParameter = field("MASTERBILLID");
-    const LineField ticked(lines, "CHECKED");
-    StoredDates storedDates(lines);
-    QList<LineField> texts, dates, amounts;
-    for (const char *name :
-         {"CHK_ID", "PROVIDER_ID", "PROVIDER_NAME", "MONEY_ID", "REMARK", "KEYINTIME", "CHECKED"})
-        texts.append(LineField(lines, name));
-    for (const char *name : {"EXPDATE", "ADVDATE"})
-        dates.append(LineField(lines, name));
-    for (const char *name : {"AMOUNT", "RATE", "CURRAMT"})
-        amounts.append(LineField(lines, name));
-    // Every line sets every value, so one set of values serves them all;
-    // a line's fields are found once.
-    sql::Params line;
+    LineInsert insert(lines, number.toString());
     data::PackedFields held;
     lines.first();
     lines.suspendDisplay();
     while (!lines.isEof()) {
-        const int row = lines.recordNumber() - 1;
-        held.read(lines.storedValuesAt(row));
-        const std::optional<std::string_view> tick = held.big5Bytes(ticked.index);
-        if (tick ? tick->starts_with('T') : data::heldText(held.value(ticked.index)).startsWith(u'T')) {
-            line.set(numberParameter, number);
-            for (const LineField &text : texts)
-                line.set(text.name, storedText(held, text.index));
-            for (const LineField &date : dates)
-                line.set(date.name, storedDates(held.value(date.index), date.name));
-            for (const LineField &amount : amounts)
-                line.set(amount.name, storedAmount(held.value(amount.index), lines));
-            insertLine.executeUncounted(line);
-        }
+        held.read(lines.storedValuesAt(lines.recordNumber() - 1));
+        if (insert.ticked(held))
+            insertLine.executeUncounted(insert.valuesOf(held));
         lines.next();
     }
     lines.resumeDisplay();

@@ -36,6 +36,31 @@ bool isIntegral(const QVariant &value)
     }
 }
 
+bool isText(unsigned type)
+{
+    return type == SQL_TEXT || type == SQL_VARYING;
+}
+
+bool isDateOrTime(unsigned type)
+{
+    return type == SQL_TYPE_DATE || type == SQL_TYPE_TIME || type == SQL_TIMESTAMP;
+}
+
+bool isNumber(unsigned type)
+{
+    switch (type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 template <typename T> void store(unsigned char *at, T value)
 {
     std::memcpy(at, &value, sizeof value);
@@ -61,14 +86,38 @@ InputMessage::InputMessage(Firebird::IMessageMetadata *described, const QStringL
 
 void InputMessage::bind(const Params &params)
 {
-    if (!resolvedFor(params))
-        resolve(params);
-    bound_.resize(names_.size());
-    bool sameWires = metadata_.get() != nullptr;
-    for (qsizetype i = 0; i < names_.size(); ++i) {
-        bound_[i] = bindOne(i, params.value(sources_[i]));
-        sameWires = sameWires && bound_[i].wire == wires_[i];
+    if (!resolvedFor(params)) {
+        QStringList given;
+        for (qsizetype i = 0; i < params.size(); ++i)
+            given.append(params.name(i));
+        sources_ = sourcesOf(given);
+        givenNames_ = given;
     }
+    bound_.resize(names_.size());
+    for (qsizetype i = 0; i < names_.size(); ++i)
+        bound_[i] = bindOne(i, params.value(sources_[i]));
+    writeBound();
+}
+
+void InputMessage::bind(const RowValues &row)
+{
+    // The same list of names row after row is known by its data alone.
+    const bool known = sources_.size() == names_.size() &&
+                       (row.names().constData() == givenNames_.constData() || row.names() == givenNames_);
+    if (!known)
+        sources_ = sourcesOf(row.names());
+    givenNames_ = row.names();
+    bound_.resize(names_.size());
+    for (qsizetype i = 0; i < names_.size(); ++i)
+        bindRowValue(i, row.value(sources_[i]), bound_[i]);
+    writeBound();
+}
+
+void InputMessage::writeBound()
+{
+    bool sameWires = metadata_.get() != nullptr;
+    for (qsizetype i = 0; i < bound_.size() && sameWires; ++i)
+        sameWires = bound_[i].wire == wires_[i];
     if (!sameWires) {
         QList<Wire> wires;
         for (const Bound &bound : bound_)
@@ -89,54 +138,42 @@ bool InputMessage::resolvedFor(const Params &params) const
     return true;
 }
 
-void InputMessage::resolve(const Params &params)
+QList<qsizetype> InputMessage::sourcesOf(const QStringList &given) const
 {
-    QStringList given;
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        if (!names_.contains(params.name(i), Qt::CaseInsensitive))
-            throw Error(QStringLiteral("The statement has no parameter %1.").arg(quoted(params.name(i))));
-        given.append(params.name(i));
-    }
+    for (const QString &name : given)
+        if (!names_.contains(name, Qt::CaseInsensitive))
+            throw Error(QStringLiteral("The statement has no parameter %1.").arg(quoted(name)));
     QList<qsizetype> sources;
     for (const QString &name : names_) {
-        const qsizetype source = params.indexOf(name);
+        // As written first, then letter case aside.
+        qsizetype source = given.indexOf(name);
+        for (qsizetype i = 0; source < 0 && i < given.size(); ++i)
+            if (given[i].compare(name, Qt::CaseInsensitive) == 0)
+                source = i;
         if (source < 0)
             throw Error(QStringLiteral("No value was given for the parameter %1.").arg(quoted(name)));
         sources.append(source);
     }
-    sources_ = sources;
-    givenNames_ = given;
+    return sources;
 }
 
 InputMessage::Bound InputMessage::bindOne(qsizetype position, const QVariant &value) const
 {
     const Described &described = described_[position];
-    switch (described.type) {
-    case SQL_TEXT:
-    case SQL_VARYING:
+    if (isText(described.type))
         return bindText(position, value, described.charSet, described.length);
-    case SQL_TYPE_DATE:
-    case SQL_TYPE_TIME:
-    case SQL_TIMESTAMP:
+    if (isDateOrTime(described.type))
         return bindText(position, value, charSetNone, dateTextRoom);
-    case SQL_SHORT:
-    case SQL_LONG:
-    case SQL_INT64:
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
+    if (isNumber(described.type))
         return bindNumber(position, value);
-    default:
-        if (!value.isNull() && described.type != SQL_NULL)
-            throw Error(
-                QStringLiteral("The parameter %1 has a type (%2) that cannot be given as text or a number.")
-                    .arg(quoted(names_[position]))
-                    .arg(described.type));
-        Bound bound;
-        bound.wire = {described.type, described.length, described.charSet, described.scale, 0};
-        bound.null = value.isNull();
-        return bound;
-    }
+    if (!value.isNull() && described.type != SQL_NULL)
+        throw Error(QStringLiteral("The parameter %1 has a type (%2) that cannot be given as text or a number.")
+                        .arg(quoted(names_[position]))
+                        .arg(described.type));
+    Bound bound;
+    bound.wire = {described.type, described.length, described.charSet, described.scale, 0};
+    bound.null = value.isNull();
+    return bound;
 }
 
 InputMessage::Bound InputMessage::bindText(qsizetype position, const QVariant &value, unsigned charSet,
@@ -152,7 +189,7 @@ InputMessage::Bound InputMessage::bindText(qsizetype position, const QVariant &v
         QString text = value.toString();
         if (big5::isAscii(text)) {
             // Most values: written straight into the message, no copy made.
-            bound.plain = true;
+            bound.from = TextFrom::Plain;
             size = text.size();
             bound.plainText = std::move(text);
         } else {
@@ -165,6 +202,13 @@ InputMessage::Bound InputMessage::bindText(qsizetype position, const QVariant &v
             size = bound.text.size();
         }
     }
+    bound.wire = textWire(position, size, charSet, minimumLength);
+    return bound;
+}
+
+InputMessage::Wire InputMessage::textWire(qsizetype position, qsizetype size, unsigned charSet,
+                                          unsigned minimumLength) const
+{
     if (size > longestText)
         throw Error(QStringLiteral("The text of the parameter %1 is longer than %2 bytes.")
                         .arg(quoted(names_[position]))
@@ -174,8 +218,7 @@ InputMessage::Bound InputMessage::bindText(qsizetype position, const QVariant &v
     unsigned length = std::max({minimumLength, static_cast<unsigned>(size), 1U});
     if (position < wires_.size() && wires_[position].type == SQL_VARYING)
         length = std::max(length, wires_[position].length);
-    bound.wire = {SQL_VARYING, length, charSet, 0, 0};
-    return bound;
+    return {SQL_VARYING, length, charSet, 0, 0};
 }
 
 InputMessage::Bound InputMessage::bindNumber(qsizetype position, const QVariant &value) const
@@ -209,6 +252,40 @@ InputMessage::Bound InputMessage::bindNumber(qsizetype position, const QVariant 
     bound.wire =
         integer ? Wire{SQL_INT64, sizeof(qint64), 0, 0, 0} : Wire{SQL_DOUBLE, sizeof(double), 0, 0, 0};
     return bound;
+}
+
+void InputMessage::bindRowValue(qsizetype position, const RowValues::Value &value, Bound &bound) const
+{
+    const Described &described = described_[position];
+    switch (value.kind) {
+    case RowValues::Kind::Big5:
+        if (isText(described.type) || isDateOrTime(described.type)) {
+            const bool text = isText(described.type);
+            bound.wire = textWire(position, qsizetype(value.bytes.size()), text ? described.charSet : charSetNone,
+                                  text ? described.length : dateTextRoom);
+            bound.null = false;
+            bound.from = TextFrom::Borrowed;
+            bound.bytes = value.bytes;
+            return;
+        }
+        bound = bindOne(position, QByteArray::fromRawData(value.bytes.data(), qsizetype(value.bytes.size())));
+        return;
+    case RowValues::Kind::Number:
+        if (isNumber(described.type)) {
+            bound.wire = {SQL_DOUBLE, sizeof(double), 0, 0, 0};
+            bound.null = false;
+            bound.real = value.number;
+            return;
+        }
+        bound = bindOne(position, value.number);
+        return;
+    case RowValues::Kind::Text:
+        bound = bindOne(position, value.text);
+        return;
+    case RowValues::Kind::Null:
+        bound = bindOne(position, QVariant());
+        return;
+    }
 }
 
 void InputMessage::adopt(const QList<Wire> &wires)
@@ -246,13 +323,20 @@ void InputMessage::write(qsizetype position, const Bound &bound)
     unsigned char *const at = message + offsets_[position];
     switch (bound.wire.type) {
     case SQL_VARYING:
-        if (bound.plain) {
+        switch (bound.from) {
+        case TextFrom::Plain:
             store<unsigned short>(at, static_cast<unsigned short>(bound.plainText.size()));
             std::transform(bound.plainText.cbegin(), bound.plainText.cend(), at + sizeof(unsigned short),
                            [](QChar c) { return static_cast<unsigned char>(c.unicode()); });
-        } else {
+            break;
+        case TextFrom::Borrowed:
+            store<unsigned short>(at, static_cast<unsigned short>(bound.bytes.size()));
+            std::memcpy(at + sizeof(unsigned short), bound.bytes.data(), bound.bytes.size());
+            break;
+        case TextFrom::Owned:
             store<unsigned short>(at, static_cast<unsigned short>(bound.text.size()));
             std::memcpy(at + sizeof(unsigned short), bound.text.constData(), bound.text.size());
+            break;
         }
         break;
     case SQL_INT64:

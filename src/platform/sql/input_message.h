@@ -3,6 +3,7 @@
 #include "platform/sql/firebird_api.h"
 #include "platform/sql/message_buffer.h"
 #include "platform/sql/params.h"
+#include "platform/sql/row_values.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,6 +20,7 @@ class InputMessage {
     InputMessage(Firebird::IMessageMetadata *described, const QStringList &names);
 
     void bind(const Params &params);
+    void bind(const RowValues &row);
     Firebird::IMessageMetadata *metadata() const { return metadata_.get(); }
     unsigned char *buffer() { return buffer_.data(); }
 
@@ -40,15 +42,20 @@ class InputMessage {
         int scale;
     };
 
+    // Where a text's bytes are written from.
+    enum class TextFrom {
+        Owned,    // `text`, in Big5
+        Plain,    // `plainText`, plain ASCII, byte for byte
+        Borrowed, // `bytes`, Big5 that the caller keeps
+    };
     // One value ready to be written: its wire and its converted content.
     struct Bound {
         Wire wire;
         bool null = false;
-        // A plain ASCII text is written byte for byte from `plainText`;
-        // any other text is held in Big5 in `text`.
-        bool plain = false;
+        TextFrom from = TextFrom::Owned;
         QString plainText;
         QByteArray text;
+        std::string_view bytes;
         qint64 integer = 0;
         double real = 0;
     };
@@ -56,10 +63,18 @@ class InputMessage {
     // Whether the positions already know where `params` keeps their values:
     // a loop binding the same names row after row matches them once.
     bool resolvedFor(const Params &params) const;
-    void resolve(const Params &params);
+    // For each position, the index of its value among `given`.
+    QList<qsizetype> sourcesOf(const QStringList &given) const;
     Bound bindOne(qsizetype position, const QVariant &value) const;
     Bound bindText(qsizetype position, const QVariant &value, unsigned charSet, unsigned minimumLength) const;
     Bound bindNumber(qsizetype position, const QVariant &value) const;
+    // A row's value into `bound`, reusing what it holds; the common texts
+    // and numbers without a QVariant.
+    void bindRowValue(qsizetype position, const RowValues::Value &value, Bound &bound) const;
+    // The wire of a text of `size` bytes at `position`.
+    Wire textWire(qsizetype position, qsizetype size, unsigned charSet, unsigned minimumLength) const;
+    // Lays the message out for the values in `bound_` and writes them.
+    void writeBound();
     void adopt(const QList<Wire> &wires);
     void write(qsizetype position, const Bound &bound);
 

@@ -14,17 +14,18 @@ namespace {
 // Runs the prepared statement once; `output` receives what it returns. The
 // rows it changed are counted only when asked: the count is a request to
 // the engine of its own, which costs a long insert loop as much as binding.
-qint64 executeOnce(detail::StatementCore &statement, detail::TransactionCore &transaction,
-                   const Params &params, detail::OutputMessage *output, bool countRows)
+template <typename Values>
+qint64 executeOnce(detail::StatementCore &statement, detail::TransactionCore &transaction, const Values &values,
+                   detail::OutputMessage *output, bool countRows)
 {
     detail::InputMessage &input = statement.input();
-    input.bind(params);
+    input.bind(values);
     Firebird::IStatement *handle = statement.handle();
-    fb::Status status;
+    Firebird::ThrowStatusWrapper *status = statement.runStatus();
     return fb::translated([&] {
-        handle->execute(status.get(), transaction.handle(), input.metadata(), input.buffer(),
+        handle->execute(status, transaction.handle(), input.metadata(), input.buffer(),
                         output ? output->metadata() : nullptr, output ? output->buffer() : nullptr);
-        return countRows ? static_cast<qint64>(handle->getAffectedRecords(status.get())) : 0;
+        return countRows ? static_cast<qint64>(handle->getAffectedRecords(status)) : 0;
     });
 }
 
@@ -97,6 +98,18 @@ Cursor Statement::open(const Params &params)
     return Cursor(core_, std::make_shared<detail::TransactionCore>(core_->attachment()), true, params);
 }
 
+template <typename Values> qint64 Statement::executeCounting(const Values &values, bool countRows)
+{
+    return run([&](detail::TransactionCore &transaction) {
+        core_->prepare(transaction);
+        if (!core_->hasOutput())
+            return executeOnce(*core_, transaction, values, nullptr, countRows);
+        // Firebird wants room for what the statement returns, even unread.
+        detail::OutputMessage output(core_->outputMetadata());
+        return executeOnce(*core_, transaction, values, &output, countRows);
+    });
+}
+
 qint64 Statement::execute(const Params &params)
 {
     return executeCounting(params, true);
@@ -107,16 +120,9 @@ void Statement::executeUncounted(const Params &params)
     executeCounting(params, false);
 }
 
-qint64 Statement::executeCounting(const Params &params, bool countRows)
+void Statement::executeUncounted(const RowValues &row)
 {
-    return run([&](detail::TransactionCore &transaction) {
-        core_->prepare(transaction);
-        if (!core_->hasOutput())
-            return executeOnce(*core_, transaction, params, nullptr, countRows);
-        // Firebird wants room for what the statement returns, even unread.
-        detail::OutputMessage output(core_->outputMetadata());
-        return executeOnce(*core_, transaction, params, &output, countRows);
-    });
+    executeCounting(row, false);
 }
 
 data::RecordTable Statement::executeReturning(const Params &params)

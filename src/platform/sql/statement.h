@@ -4,6 +4,7 @@
 #include "platform/data/record_table.h"
 #include "platform/sql/cursor.h"
 #include "platform/sql/params.h"
+#include "platform/sql/row_values.h"
 
 #include <functional>
 #include <memory>
@@ -48,13 +49,15 @@ class Statement {
     // The same without asking the engine for the number, for loops that
     // run a statement many times and need no count.
     void executeUncounted(const Params &params = {});
+    // The same with a row's values, for loops over many rows.
+    void executeUncounted(const RowValues &row);
     // Runs an INSERT, UPDATE or DELETE ... RETURNING: the row it returned,
     // or no row when it changed none.
     data::RecordTable executeReturning(const Params &params = {});
 
   private:
     template <typename Work> auto run(Work &&work);
-    qint64 executeCounting(const Params &params, bool countRows);
+    template <typename Values> qint64 executeCounting(const Values &values, bool countRows);
 
     std::shared_ptr<detail::StatementCore> core_;
     // None: each run in a transaction of its own.

@@ -28,6 +28,10 @@ class StatementCore {
     InputMessage &input() { return *input_; }
     Firebird::IMessageMetadata *outputMetadata() const { return output_.get(); }
     bool hasOutput() const { return outputCount_ > 0; }
+    // A status for running the statement, kept from one run to the next:
+    // Firebird clears it at each call, and getting one anew costs a long
+    // insert loop more than its binding does.
+    Firebird::ThrowStatusWrapper *runStatus() { return runStatus_.get(); }
 
   private:
     std::shared_ptr<Attachment> attachment_;
@@ -37,6 +41,7 @@ class StatementCore {
     std::optional<InputMessage> input_;
     fb::Ref<Firebird::IMessageMetadata> output_;
     unsigned outputCount_ = 0;
+    fb::Status runStatus_;
 };
 
 } // namespace redeem::sql::detail
