@@ -341,12 +341,20 @@ char *PackedArena::allocate(std::size_t size)
     return std::exchange(next_, next_ + size);
 }
 
+void PackedValuesWriter::Bytes::grow(std::size_t size)
+{
+    const std::size_t capacity = std::max({std::size_t(256), 2 * capacity_, size_ + size});
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    if (size_)
+        std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
+}
+
 void PackedValuesWriter::put(const void *bytes, std::size_t size)
 {
-    // Appended as they are: growing the buffer first would clear the bytes
-    // only to overwrite them, a cost of its own for every value fetched.
-    const char *from = static_cast<const char *>(bytes);
-    buffer_.insert(buffer_.end(), from, from + size);
+    if (size)
+        std::memcpy(buffer_.extend(size), bytes, size);
 }
 
 void PackedValuesWriter::length(std::size_t size)

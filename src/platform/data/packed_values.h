@@ -121,10 +121,36 @@ class PackedValuesWriter {
     PackedValues take(PackedArena &arena);
 
   private:
+    // The bytes of the record being written, grown by hand: a std::vector
+    // clears what it grows by, or takes a general insert, for every value.
+    class Bytes {
+      public:
+        // Room for `size` more bytes at the end, to be written at once.
+        char *extend(std::size_t size)
+        {
+            if (capacity_ - size_ < size)
+                grow(size);
+            char *const at = bytes_.get() + size_;
+            size_ += size;
+            return at;
+        }
+        void push_back(char byte) { *extend(1) = byte; }
+        const char *data() const { return bytes_.get(); }
+        std::size_t size() const { return size_; }
+        void clear() { size_ = 0; }
+
+      private:
+        void grow(std::size_t size);
+
+        std::unique_ptr<char[]> bytes_;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
+    };
+
     void put(const void *bytes, std::size_t size);
     void length(std::size_t size);
 
-    std::vector<char> buffer_;
+    Bytes buffer_;
     PackedFields fields_;
 };
 

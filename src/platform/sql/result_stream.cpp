@@ -57,8 +57,13 @@ bool ResultStream::fetch(data::PackedValuesWriter &row)
     return true;
 }
 
-void ResultStream::packAll(data::PackedValuesWriter &row, const std::function<void()> &take)
+void ResultStream::packAll(data::PackedValuesWriter &row, const std::function<void()> &take, bool fetchAhead)
 {
+    if (!fetchAhead) {
+        while (fetch(row))
+            take();
+        return;
+    }
     // A short result is not worth a thread.
     for (int fetched = 0; fetched < rowsFetchedAlone; ++fetched) {
         if (!fetch(row))

@@ -82,11 +82,14 @@ data::PackedTable Statement::queryPacked(const Params &params, const QList<data:
         table.valuesHaveFieldKinds = true;
         table.arena = std::make_shared<data::PackedArena>();
         data::PackedValuesWriter row;
-        stream.packAll(row, [&] {
-            table.rows.push_back(row.take(*table.arena));
-            if (fetched)
-                fetched(table);
-        });
+        stream.packAll(
+            row,
+            [&] {
+                table.rows.push_back(row.take(*table.arena));
+                if (fetched)
+                    fetched(table);
+            },
+            static_cast<bool>(fetched));
         return table;
     });
 }

@@ -53,11 +53,15 @@ TEST_F(LongResult, RowsComePackedInOrderAsTheyDoOneAtATime)
 
     EXPECT_TRUE(eachCallOneMore);
     EXPECT_EQ(calls, std::size_t(rowCount));
-    ASSERT_EQ(qsizetype(packed.rows.size()), plain.rows.size());
-    for (qsizetype row = 0; row < plain.rows.size(); ++row)
-        for (int column = 0; column < 3; ++column)
-            ASSERT_EQ(packed.rows[std::size_t(row)].value(column), plain.rows[row][column])
-                << "column " << column << " of row " << row;
+    // Packed with no one to hand each row to, the rows are fetched as they
+    // are packed, and are the same.
+    for (const data::PackedTable &table : {packed, connection.queryPacked(query)}) {
+        ASSERT_EQ(qsizetype(table.rows.size()), plain.rows.size());
+        for (qsizetype row = 0; row < plain.rows.size(); ++row)
+            for (int column = 0; column < 3; ++column)
+                ASSERT_EQ(table.rows[std::size_t(row)].value(column), plain.rows[row][column])
+                    << "column " << column << " of row " << row;
+    }
     expectUsable();
 }
 
