@@ -38,9 +38,13 @@ double medianSeconds(int runs, const std::function<void()> &work, const std::fun
 std::vector<double> medianSecondsInTurns(int runs, const std::vector<std::function<double()>> &contenders)
 {
     std::vector<std::vector<double>> seconds(contenders.size());
+    // Each run starts with the next contender: one that always followed
+    // another would always meet the caches as that one left them.
     for (int run = 0; run < runs; ++run)
-        for (std::size_t contender = 0; contender < contenders.size(); ++contender)
+        for (std::size_t turn = 0; turn < contenders.size(); ++turn) {
+            const std::size_t contender = (std::size_t(run) + turn) % contenders.size();
             seconds[contender].push_back(contenders[contender]());
+        }
     std::vector<double> medians;
     for (const std::vector<double> &each : seconds)
         medians.push_back(median(each));

@@ -18,7 +18,7 @@ double secondsOf(const std::function<void()> &work, const std::function<void()> 
 
 // The median of each contender's seconds over `runs` runs, the contenders
 // taking turns within each run so that all of them meet the same load of the
-// machine. A contender returns the seconds of its own clocked part.
+// machine, and each run starting with the next of them. A contender returns the seconds of its own clocked part.
 std::vector<double> medianSecondsInTurns(int runs, const std::vector<std::function<double()>> &contenders);
 
 // This process's peak resident memory so far, in bytes (VmHWM).
