@@ -154,7 +154,8 @@ class StoredDates {
   public:
     explicit StoredDates(const RecordSet &set) : set_(set) {}
 
-    // Valid while this lives: a form, once found, stays where it is.
+    // Valid while this lives: the bytes of a form, once found, stay where
+    // they are.
     std::string_view operator()(const data::PackedFields &line, int field, const QString &name)
     {
         const std::optional<std::string_view> bytes = line.big5Bytes(field);

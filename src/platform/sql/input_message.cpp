@@ -101,12 +101,14 @@ void InputMessage::bind(const Params &params)
 
 void InputMessage::bind(const RowValues &row)
 {
-    // The same list of names row after row is known by its data alone.
+    // The same list of names row after row is known by where it lies.
+    const QStringList &given = row.names();
     const bool known = sources_.size() == names_.size() &&
-                       (row.names().constData() == givenNames_.constData() || row.names() == givenNames_);
+                       ((given.size() == givenNames_.size() && given.constData() == givenNames_.constData()) ||
+                        given == givenNames_);
     if (!known)
-        sources_ = sourcesOf(row.names());
-    givenNames_ = row.names();
+        sources_ = sourcesOf(given);
+    givenNames_ = given;
     bound_.resize(names_.size());
     for (qsizetype i = 0; i < names_.size(); ++i)
         bindRowValue(i, row.value(sources_[i]), bound_[i]);
