@@ -6,14 +6,24 @@ namespace redeem::os {
 
 QDateTime localNow()
 {
-    thread_local qint64 offsetSecond = std::numeric_limits<qint64>::min();
+    constexpr qint64 never = std::numeric_limits<qint64>::min();
+    thread_local qint64 offsetSecond = never;
     thread_local int offsetSeconds = 0;
-    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    // A selection makes hundreds of lines in one millisecond: each reading
+    // within it is the same.
+    thread_local qint64 readMilliseconds = never;
+    thread_local QDateTime read;
+    const qint64 milliseconds = QDateTime::currentMSecsSinceEpoch();
+    if (milliseconds == readMilliseconds)
+        return read;
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
     if (const qint64 second = utc.toSecsSinceEpoch(); second != offsetSecond) {
         offsetSeconds = utc.toLocalTime().offsetFromUtc();
         offsetSecond = second;
     }
-    return utc.toOffsetFromUtc(offsetSeconds);
+    read = utc.toOffsetFromUtc(offsetSeconds);
+    readMilliseconds = milliseconds;
+    return read;
 }
 
 } // namespace redeem::os

@@ -8,7 +8,8 @@ namespace redeem::os {
 // without a time-zone look-up on every reading: with TZ unset the C library
 // examines /etc/localtime at each conversion, which costs more than the rest
 // of a new line when thousands of lines are made at once. The offset from
-// UTC is read afresh whenever the second changes.
+// UTC is read afresh whenever the second changes, and the time itself once
+// a millisecond.
 QDateTime localNow();
 
 } // namespace redeem::os
