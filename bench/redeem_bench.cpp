@@ -70,13 +70,14 @@ struct Scale {
     BenchData data;
     // Opening, which takes seconds.
     int runs = 5;
-    // Tasks of milliseconds meet the machine's hiccups more often.
-    int shortRuns = 21;
+    // Tasks of milliseconds meet the machine's hiccups more often: with 21
+    // and 15 runs, two runs of one build put the same ratio 13% apart.
+    int shortRuns = 41;
 };
 
 const Scale scales[] = {
-    {QStringLiteral("100,000"), {100000, 2, 2000, 5000}, 5, 21},
-    {QStringLiteral("1,000,000"), {1000000, 2, 20000, 20000}, 3, 15},
+    {QStringLiteral("100,000"), {100000, 2, 2000, 5000}, 5, 41},
+    {QStringLiteral("1,000,000"), {1000000, 2, 20000, 20000}, 3, 25},
 };
 
 void progress(const QString &text)
