@@ -71,7 +71,7 @@ struct Scale {
     // Opening, which takes seconds.
     int runs = 5;
     // Tasks of milliseconds meet the machine's hiccups more often: with 21
-    // and 15 runs, two runs of one build put the same ratio 13% apart.
+    // and 15 runs, one ratio moved 13% from one run of the bench to the next.
     int shortRuns = 41;
 };
 
