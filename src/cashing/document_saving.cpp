@@ -190,6 +190,14 @@ qint32 countValue(const RecordSet &set, const char *name)
     return whole ? count : 0;
 }
 
+// Whether a line is ticked: its CHECKED text begins with "T". A tick kept as
+// it was read is looked at in its bytes, not decoded.
+bool isTicked(const data::PackedFields &line, int checked)
+{
+    const std::optional<std::string_view> tick = line.big5Bytes(checked);
+    return tick ? tick->starts_with('T') : data::heldText(line.value(checked)).startsWith(u'T');
+}
+
 // The values a line is inserted with, taken from the record the line keeps:
 // texts fetched or selected go in the Big5 bytes they were read in, not
 // decoded and encoded again. The fields are found once for every line.
@@ -204,11 +212,7 @@ class LineInsert {
         ticked_ = lines.fieldIndex(field("CHECKED"));
     }
 
-    bool ticked(const data::PackedFields &line) const
-    {
-        const std::optional<std::string_view> tick = line.big5Bytes(ticked_);
-        return tick ? tick->starts_with('T') : data::heldText(line.value(ticked_)).startsWith(u'T');
-    }
+    bool ticked(const data::PackedFields &line) const { return isTicked(line, ticked_); }
 
     // Valid until the next line's.
     const sql::RowValues &valuesOf(const data::PackedFields &line)
@@ -349,7 +353,11 @@ void DocumentSaving::confirmCashedCheques()
     const RecordSet &lines = sets_.CDS_RedeemSub();
     const int checked = lines.fieldIndex(field("CHECKED"));
     const int chkId = lines.fieldIndex(field("CHK_ID"));
-    const auto ticked = [&](int row) { return data::heldText(lines.valueAt(row, checked)).startsWith(u'T'); };
+    data::PackedFields line;
+    const auto ticked = [&](int row) {
+        line.read(lines.storedValuesAt(row));
+        return isTicked(line, checked);
+    };
     int firstTicked = 0;
     while (firstTicked < lines.recordCount() && !ticked(firstTicked))
         ++firstTicked;
