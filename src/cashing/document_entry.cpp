@@ -393,10 +393,13 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
     if (!cashingDate)
         throw Error(QStringLiteral("'%1' is not a valid date").arg(billDate));
     // Each note's line is made as soon as the note is fetched, while the
-    // engine fetches the next ones. What the header takes from the first
-    // note, and the lines, are put in place once the fetching is over: a
-    // note that stops the selection stops the fetching too, and a failure
-    // of the fetching itself changes nothing.
+    // engine fetches the next ones; past the first few dozen notes the
+    // lines are made on a thread of their own while this one waits, so the
+    // making touches only the selection's own state below, the marks of
+    // cheques held elsewhere and the fields of the record sets. What the
+    // header takes from the first note, and the lines, are put in place
+    // once the fetching is over: a note that stops the selection stops the
+    // fetching too, and a failure of the fetching itself changes nothing.
     struct SelectionStopped {};
     std::exception_ptr stopped;
     std::optional<NoteColumns> note;

@@ -1,15 +1,15 @@
 #include "platform/sql/result_stream.h"
 
-#include "platform/sql/fetch_ahead.h"
+#include "platform/sql/taking_thread.h"
 #include "platform/sql/statement_core.h"
 #include "platform/sql/transaction_core.h"
 
 namespace redeem::sql::detail {
 namespace {
 
-// Rows fetched before the engine gets a thread of its own: most results
-// are shorter, and need none.
-constexpr int rowsFetchedAlone = 32;
+// Rows taken on the calling thread before the taking gets a thread of its
+// own: most results are shorter, and need none.
+constexpr int rowsTakenAlone = 32;
 
 Firebird::IMessageMetadata *preparedOutput(StatementCore &statement, TransactionCore &transaction)
 {
@@ -57,24 +57,38 @@ bool ResultStream::fetch(data::PackedValuesWriter &row)
     return true;
 }
 
-void ResultStream::packAll(data::PackedValuesWriter &row, const std::function<void()> &take, bool fetchAhead)
+void ResultStream::packAll(data::PackedValuesWriter &row, const std::function<void()> &take, bool takeAside)
 {
-    if (!fetchAhead) {
+    if (!takeAside) {
         while (fetch(row))
             take();
         return;
     }
     // A short result is not worth a thread.
-    for (int fetched = 0; fetched < rowsFetchedAlone; ++fetched) {
+    for (int fetched = 0; fetched < rowsTakenAlone; ++fetched) {
         if (!fetch(row))
             return;
         take();
     }
-    FetchAhead ahead([this](unsigned char *message) { return nextInto(message); }, output_.length());
-    while (const unsigned char *message = ahead.next()) {
-        output_.pack(row, message);
-        take();
+    TakingThread taking(
+        [this, &row, &take](const unsigned char *message) {
+            output_.pack(row, message);
+            take();
+        },
+        output_.length());
+    try {
+        while (unsigned char *message = taking.room()) {
+            if (!nextInto(message))
+                break;
+            taking.added();
+        }
+    } catch (...) {
+        // The rows before a failure are taken first, and what taking one of
+        // them raised comes before the failure.
+        taking.finish();
+        throw;
     }
+    taking.finish();
 }
 
 bool ResultStream::next()

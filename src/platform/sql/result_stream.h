@@ -27,11 +27,11 @@ class ResultStream {
     // The next row packed into `row`; false, and the result closed, after the last.
     bool fetch(data::PackedValuesWriter &row);
     // Every row left, each packed into `row` and handed to `take` in turn.
-    // With `fetchAhead`, past the first few dozen the engine fetches on a
-    // thread of its own while the rows before are packed and taken: worth it
-    // only when taking a row is work of its own, since packing alone takes
-    // less than handing rows from one thread to another.
-    void packAll(data::PackedValuesWriter &row, const std::function<void()> &take, bool fetchAhead);
+    // With `takeAside`, past the first few dozen the rows are packed and
+    // taken on a thread of their own while this one goes on fetching: worth
+    // it only when taking a row is work of its own, since packing alone
+    // takes less than handing rows from one thread to another.
+    void packAll(data::PackedValuesWriter &row, const std::function<void()> &take, bool takeAside);
 
   private:
     bool next();
