@@ -1,8 +1,13 @@
 #include "platform/sql/result_stream.h"
 
 #include "platform/sql/taking_thread.h"
+#include "platform/sql/message_buffer.h"
 #include "platform/sql/statement_core.h"
 #include "platform/sql/transaction_core.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace redeem::sql::detail {
 namespace {
@@ -10,6 +15,11 @@ namespace {
 // Rows taken on the calling thread before the taking gets a thread of its
 // own: most results are shorter, and need none.
 constexpr int rowsTakenAlone = 32;
+// Rows fetched in one turn before they are packed, as many as 16 KB of
+// Firebird's messages hold: the engine's fetching and the packing each run
+// on with their own code and data at hand instead of taking turns row by row.
+constexpr std::size_t turnBytes = 16 * 1024;
+constexpr std::size_t mostTurnRows = 64;
 
 Firebird::IMessageMetadata *preparedOutput(StatementCore &statement, TransactionCore &transaction)
 {
@@ -60,8 +70,7 @@ bool ResultStream::fetch(data::PackedValuesWriter &row)
 void ResultStream::packAll(data::PackedValuesWriter &row, const std::function<void()> &take, bool takeAside)
 {
     if (!takeAside) {
-        while (fetch(row))
-            take();
+        packInTurns(row, take);
         return;
     }
     // A short result is not worth a thread.
@@ -89,6 +98,32 @@ void ResultStream::packAll(data::PackedValuesWriter &row, const std::function<vo
         throw;
     }
     taking.finish();
+}
+
+void ResultStream::packInTurns(data::PackedValuesWriter &row, const std::function<void()> &take)
+{
+    const std::size_t stride = messageWords(output_.length());
+    const std::size_t rows = std::clamp(turnBytes / (stride * sizeof(std::uint64_t)), std::size_t(1), mostTurnRows);
+    std::vector<std::uint64_t> messages(stride * rows);
+    const auto message = [&](std::size_t at) { return reinterpret_cast<unsigned char *>(messages.data() + at * stride); };
+    for (;;) {
+        std::size_t fetched = 0;
+        std::exception_ptr failure;
+        try {
+            while (fetched < rows && nextInto(message(fetched)))
+                ++fetched;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (std::size_t at = 0; at < fetched; ++at) {
+            output_.pack(row, message(at));
+            take();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        if (fetched < rows)
+            return;
+    }
 }
 
 bool ResultStream::next()

@@ -30,10 +30,12 @@ class ResultStream {
     // With `takeAside`, past the first few dozen the rows are packed and
     // taken on a thread of their own while this one goes on fetching: worth
     // it only when taking a row is work of its own, since packing alone
-    // takes less than handing rows from one thread to another.
+    // takes less than handing rows from one thread to another. Without,
+    // rows are fetched a few dozen at a time, then packed and taken.
     void packAll(data::PackedValuesWriter &row, const std::function<void()> &take, bool takeAside);
 
   private:
+    void packInTurns(data::PackedValuesWriter &row, const std::function<void()> &take);
     bool next();
     bool nextInto(unsigned char *message);
     void close();

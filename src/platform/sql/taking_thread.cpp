@@ -1,5 +1,7 @@
 #include "platform/sql/taking_thread.h"
 
+#include "platform/sql/message_buffer.h"
+
 #include <algorithm>
 
 namespace redeem::sql::detail {
@@ -19,7 +21,7 @@ constexpr std::size_t batchesAhead = 8;
 
 TakingThread::TakingThread(std::function<void(const unsigned char *message)> take, unsigned messageLength)
     : take_(std::move(take)),
-      stride_((std::size_t(messageLength) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t)),
+      stride_(messageWords(messageLength)),
       batchRows_(std::clamp(batchBytes / (stride_ * sizeof(std::uint64_t) + 1), firstBatchRows, mostBatchRows)),
       taker_([this] { takeAll(); })
 {
