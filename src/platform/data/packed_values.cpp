@@ -12,22 +12,7 @@
 namespace redeem::data {
 namespace {
 
-// The first byte of each field says what follows.
-enum Tag : unsigned char {
-    Null = 0x00,
-    Float = 0x01,   // 8 bytes of a double
-    Integer = 0x02, // 8 bytes of a qint64
-    Big5 = 0x03,    // a length, then the Big5 bytes
-    Utf16 = 0x04,   // a length in UTF-16 units, then the units
-    NullText = 0x05,
-    // A double holding a whole number of at most 53 bits, as a zigzag length:
-    // counts and amounts in whole dollars, most of a record's numbers, take
-    // two to four bytes instead of nine.
-    WholeFloat = 0x06,
-    // Big5 text shorter than 128 bytes, its length in the tag's low bits:
-    // the common case of codes, dates and names.
-    ShortBig5 = 0x80,
-};
+using namespace packed;
 
 using Header = quint32;
 constexpr Header borrowedBlock = 0x80000000u;
@@ -71,20 +56,6 @@ const char *skip(const char *at)
     default:
         return at;
     }
-}
-
-// Whole numbers up to 2^53 are exact in a double; -0.0 keeps its nine bytes.
-constexpr double largestWhole = 9007199254740992.0;
-
-bool isWhole(double value)
-{
-    return value >= -largestWhole && value <= largestWhole && value == double(qint64(value)) &&
-           !(value == 0 && std::signbit(value));
-}
-
-std::size_t zigzag(qint64 value)
-{
-    return (std::size_t(value) << 1) ^ std::size_t(value >> 63);
 }
 
 double unzigzag(std::size_t value)
@@ -349,56 +320,6 @@ void PackedValuesWriter::Bytes::grow(std::size_t size)
         std::memcpy(bytes.get(), bytes_.get(), size_);
     bytes_ = std::move(bytes);
     capacity_ = capacity;
-}
-
-void PackedValuesWriter::put(const void *bytes, std::size_t size)
-{
-    if (size)
-        std::memcpy(buffer_.extend(size), bytes, size);
-}
-
-void PackedValuesWriter::length(std::size_t size)
-{
-    do {
-        unsigned char byte = size & 0x7f;
-        size >>= 7;
-        if (size)
-            byte |= 0x80;
-        buffer_.push_back(static_cast<char>(byte));
-    } while (size);
-}
-
-void PackedValuesWriter::null()
-{
-    buffer_.push_back(Null);
-}
-
-void PackedValuesWriter::number(double value)
-{
-    if (isWhole(value)) {
-        buffer_.push_back(WholeFloat);
-        length(zigzag(qint64(value)));
-        return;
-    }
-    buffer_.push_back(Float);
-    put(&value, sizeof value);
-}
-
-void PackedValuesWriter::integer(qint64 value)
-{
-    buffer_.push_back(Integer);
-    put(&value, sizeof value);
-}
-
-void PackedValuesWriter::big5(const char *bytes, std::size_t size)
-{
-    if (size < 0x80) {
-        buffer_.push_back(static_cast<char>(ShortBig5 | size));
-    } else {
-        buffer_.push_back(Big5);
-        length(size);
-    }
-    put(bytes, size);
 }
 
 void PackedValuesWriter::text(const QString &text)

@@ -4,13 +4,52 @@
 #include <QString>
 #include <QVariant>
 
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace redeem::data {
+
+// How a record's values are laid out in its block: what the writer below
+// writes and PackedValues reads.
+namespace packed {
+
+// The first byte of each field says what follows.
+enum Tag : unsigned char {
+    Null = 0x00,
+    Float = 0x01,   // 8 bytes of a double
+    Integer = 0x02, // 8 bytes of a qint64
+    Big5 = 0x03,    // a length, then the Big5 bytes
+    Utf16 = 0x04,   // a length in UTF-16 units, then the units
+    NullText = 0x05,
+    // A double holding a whole number of at most 53 bits, as a zigzag length:
+    // counts and amounts in whole dollars, most of a record's numbers, take
+    // two to four bytes instead of nine.
+    WholeFloat = 0x06,
+    // Big5 text shorter than 128 bytes, its length in the tag's low bits:
+    // the common case of codes, dates and names.
+    ShortBig5 = 0x80,
+};
+
+// Whole numbers up to 2^53 are exact in a double; -0.0 keeps its nine bytes.
+constexpr double largestWhole = 9007199254740992.0;
+
+inline bool isWhole(double value)
+{
+    return value >= -largestWhole && value <= largestWhole && value == double(qint64(value)) &&
+           !(value == 0 && std::signbit(value));
+}
+
+inline std::size_t zigzag(qint64 value)
+{
+    return (std::size_t(value) << 1) ^ std::size_t(value >> 63);
+}
+
+} // namespace packed
 
 // The values of one record, kept in one small block instead of one QVariant
 // each: a record set holds many thousands of records, and a QVariant with
@@ -95,7 +134,8 @@ class PackedArena {
 };
 
 // Writes the values of one record after another, field by field, into a
-// buffer that is reused for every record.
+// buffer that is reused for every record. The writers of single values are
+// inline: a fetched row writes one a column, thousands of rows at a time.
 class PackedValuesWriter {
   public:
     void null();
@@ -153,5 +193,56 @@ class PackedValuesWriter {
     Bytes buffer_;
     PackedFields fields_;
 };
+
+inline void PackedValuesWriter::put(const void *bytes, std::size_t size)
+{
+    if (size)
+        std::memcpy(buffer_.extend(size), bytes, size);
+}
+
+// Lengths are 7 bits a byte, the last byte without the high bit.
+inline void PackedValuesWriter::length(std::size_t size)
+{
+    do {
+        unsigned char byte = size & 0x7f;
+        size >>= 7;
+        if (size)
+            byte |= 0x80;
+        buffer_.push_back(static_cast<char>(byte));
+    } while (size);
+}
+
+inline void PackedValuesWriter::null()
+{
+    buffer_.push_back(packed::Null);
+}
+
+inline void PackedValuesWriter::number(double value)
+{
+    if (packed::isWhole(value)) {
+        buffer_.push_back(packed::WholeFloat);
+        length(packed::zigzag(qint64(value)));
+        return;
+    }
+    buffer_.push_back(packed::Float);
+    put(&value, sizeof value);
+}
+
+inline void PackedValuesWriter::integer(qint64 value)
+{
+    buffer_.push_back(packed::Integer);
+    put(&value, sizeof value);
+}
+
+inline void PackedValuesWriter::big5(const char *bytes, std::size_t size)
+{
+    if (size < 0x80) {
+        buffer_.push_back(static_cast<char>(packed::ShortBig5 | size));
+    } else {
+        buffer_.push_back(packed::Big5);
+        length(size);
+    }
+    put(bytes, size);
+}
 
 } // namespace redeem::data
