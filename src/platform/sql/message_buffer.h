@@ -16,10 +16,7 @@ constexpr std::size_t messageWords(unsigned bytes)
 // The bytes of one Firebird message, aligned for any field type it holds.
 class MessageBuffer {
   public:
-    void resize(unsigned bytes)
-    {
-        words_.assign(messageWords(bytes), 0);
-    }
+    void resize(unsigned bytes) { words_.assign(messageWords(bytes), 0); }
     unsigned char *data() { return reinterpret_cast<unsigned char *>(words_.data()); }
 
   private:

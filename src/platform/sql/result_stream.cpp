@@ -1,8 +1,8 @@
 #include "platform/sql/result_stream.h"
 
-#include "platform/sql/taking_thread.h"
 #include "platform/sql/message_buffer.h"
 #include "platform/sql/statement_core.h"
+#include "platform/sql/taking_thread.h"
 #include "platform/sql/transaction_core.h"
 
 #include <algorithm>
@@ -103,9 +103,12 @@ void ResultStream::packAll(data::PackedValuesWriter &row, const std::function<vo
 void ResultStream::packInTurns(data::PackedValuesWriter &row, const std::function<void()> &take)
 {
     const std::size_t stride = messageWords(output_.length());
-    const std::size_t rows = std::clamp(turnBytes / (stride * sizeof(std::uint64_t)), std::size_t(1), mostTurnRows);
+    const std::size_t rows =
+        std::clamp(turnBytes / (stride * sizeof(std::uint64_t)), std::size_t(1), mostTurnRows);
     std::vector<std::uint64_t> messages(stride * rows);
-    const auto message = [&](std::size_t at) { return reinterpret_cast<unsigned char *>(messages.data() + at * stride); };
+    const auto message = [&](std::size_t at) {
+        return reinterpret_cast<unsigned char *>(messages.data() + at * stride);
+    };
     for (;;) {
         std::size_t fetched = 0;
         std::exception_ptr failure;

@@ -40,8 +40,8 @@ class Statement {
     // is added, while the engine goes on fetching the next ones; what it
     // throws ends the fetching and reaches the caller. Past the first few
     // dozen rows `fetched` runs on a thread of its own, one row at a time
-    // and in order, while the calling thread waits for the result: it must
-    // touch nothing another thread uses meanwhile.
+    // and in order, while the calling thread goes on fetching: it must touch
+    // nothing that thread or another uses meanwhile.
     data::PackedTable queryPacked(const Params &params = {}, const QList<data::FieldDef> &layout = {},
                                   const std::function<void(const data::PackedTable &)> &fetched = {});
     // The result row by row.

@@ -20,9 +20,9 @@ constexpr std::size_t batchesAhead = 8;
 } // namespace
 
 TakingThread::TakingThread(std::function<void(const unsigned char *message)> take, unsigned messageLength)
-    : take_(std::move(take)),
-      stride_(messageWords(messageLength)),
-      batchRows_(std::clamp(batchBytes / (stride_ * sizeof(std::uint64_t) + 1), firstBatchRows, mostBatchRows)),
+    : take_(std::move(take)), stride_(messageWords(messageLength)),
+      batchRows_(
+          std::clamp(batchBytes / (stride_ * sizeof(std::uint64_t) + 1), firstBatchRows, mostBatchRows)),
       taker_([this] { takeAll(); })
 {
 }

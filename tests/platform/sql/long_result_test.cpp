@@ -1,13 +1,16 @@
-// Results long enough that the engine fetches on a thread of its own while
-// the rows before are packed and handed on: the same rows in the same order
-// as one at a time, failures after the rows before them, and a caller that
-// stops the fetching.
+// Results long enough that their rows are packed and handed on on a thread
+// of their own while the engine fetches the next ones: the same rows in the
+// same order as one at a time, failures after the rows before them, and a
+// caller that stops the fetching.
 
 #include "platform/error.h"
 #include "platform/sql/connection.h"
 #include "support/firebird_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace redeem;
 using namespace redeem::sql;
@@ -96,6 +99,35 @@ TEST_F(LongResult, ACallerThatStopsEndsTheFetching)
                                             }),
                      Enough);
         EXPECT_EQ(handed, stopAt);
+        expectUsable();
+    }
+}
+
+TEST_F(LongResult, ACallerSlowerThanTheEngineGetsEveryRowInOrder)
+{
+    // Rows taken slower than they are fetched fill every batch the fetching
+    // may keep waiting; the fetching then waits for room rather than drop or
+    // reorder a row, and a caller that stops meanwhile still ends it.
+    struct Enough {};
+    const QString query = QStringLiteral("select K from R order by K");
+    for (const int stopAt : {0, 600}) {
+        SCOPED_TRACE(stopAt);
+        int handed = 0;
+        bool inOrder = true;
+        const auto fetched = [&](const data::PackedTable &so_far) {
+            ++handed;
+            inOrder = inOrder && so_far.rows.back().value(0).toLongLong() == handed;
+            if (handed % 50 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (handed == stopAt)
+                throw Enough();
+        };
+        if (stopAt == 0)
+            connection.queryPacked(query, {}, {}, fetched);
+        else
+            EXPECT_THROW(connection.queryPacked(query, {}, {}, fetched), Enough);
+        EXPECT_TRUE(inOrder);
+        EXPECT_EQ(handed, stopAt == 0 ? rowCount : stopAt);
         expectUsable();
     }
 }
