@@ -20,14 +20,16 @@ QString times(double ratio)
     return QStringLiteral("%1x").arg(ratio, 0, 'f', 2);
 }
 
-Row timedRow(const QString &task, double ours, double ownFloor, double defaultFloor, RatioGoals goals,
-             std::optional<double> mostSeconds)
+Row timedRow(const QString &task, const Turns &turns, RatioGoals goals, std::optional<double> mostSeconds)
 {
+    const double ours = turns.medians[0];
+    const double ownRatio = turns.ratios[1];
+    const double defaultRatio = turns.ratios[2];
     Row row(task, seconds(ours));
-    row.ownFloor = seconds(ownFloor);
-    row.defaultFloor = seconds(defaultFloor);
-    row.ownRatio = times(ours / ownFloor);
-    row.defaultRatio = times(ours / defaultFloor);
+    row.ownFloor = seconds(turns.medians[1]);
+    row.defaultFloor = seconds(turns.medians[2]);
+    row.ownRatio = times(ownRatio);
+    row.defaultRatio = times(defaultRatio);
     QStringList goal;
     row.holds = true;
     if (mostSeconds) {
@@ -36,11 +38,11 @@ Row timedRow(const QString &task, double ours, double ownFloor, double defaultFl
     }
     if (goals.own) {
         goal << QStringLiteral("own <= %1").arg(times(*goals.own));
-        row.holds = row.holds && ours / ownFloor <= *goals.own;
+        row.holds = row.holds && ownRatio <= *goals.own;
     }
     if (goals.byDefault) {
         goal << QStringLiteral("default <= %1").arg(times(*goals.byDefault));
-        row.holds = row.holds && ours / defaultFloor <= *goals.byDefault;
+        row.holds = row.holds && defaultRatio <= *goals.byDefault;
     }
     row.goal = goal.join(QStringLiteral(", "));
     return row;

@@ -3,6 +3,8 @@
 // floor in the module's own engine set-up and in Firebird's default one, and
 // the two ratios.
 
+#include "measure.h"
+
 #include <QList>
 #include <QString>
 
@@ -38,9 +40,10 @@ QString seconds(double value);
 QString megabytes(qint64 bytes);
 QString times(double ratio);
 
-// A timed task measured against both floors; `mostSeconds`, when given, is
-// a goal in seconds besides the ratios.
-Row timedRow(const QString &task, double ours, double ownFloor, double defaultFloor, RatioGoals goals,
+// A timed task measured in turns with both floors, ours first, then the own
+// set-up's floor and the default set-up's; `mostSeconds`, when given, is a
+// goal in seconds besides the ratios.
+Row timedRow(const QString &task, const Turns &turns, RatioGoals goals,
              std::optional<double> mostSeconds = std::nullopt);
 
 void printTable(const QString &title, const QList<Row> &rows);

@@ -35,7 +35,7 @@ double medianSeconds(int runs, const std::function<void()> &work, const std::fun
     return median(seconds);
 }
 
-std::vector<double> medianSecondsInTurns(int runs, const std::vector<std::function<double()>> &contenders)
+Turns timedInTurns(int runs, const std::vector<std::function<double()>> &contenders)
 {
     std::vector<std::vector<double>> seconds(contenders.size());
     // Each run starts with the next contender: one that always followed
@@ -45,10 +45,15 @@ std::vector<double> medianSecondsInTurns(int runs, const std::vector<std::functi
             const std::size_t contender = (std::size_t(run) + turn) % contenders.size();
             seconds[contender].push_back(contenders[contender]());
         }
-    std::vector<double> medians;
-    for (const std::vector<double> &each : seconds)
-        medians.push_back(median(each));
-    return medians;
+    Turns turns;
+    for (const std::vector<double> &each : seconds) {
+        turns.medians.push_back(median(each));
+        std::vector<double> ratios;
+        for (std::size_t run = 0; run < each.size(); ++run)
+            ratios.push_back(seconds.front()[run] / each[run]);
+        turns.ratios.push_back(median(ratios));
+    }
+    return turns;
 }
 
 qint64 peakResidentBytes()

@@ -16,10 +16,18 @@ double medianSeconds(int runs, const std::function<void()> &work, const std::fun
 // outside the clock.
 double secondsOf(const std::function<void()> &work, const std::function<void()> &prepare = {});
 
-// The median of each contender's seconds over `runs` runs, the contenders
-// taking turns within each run so that all of them meet the same load of the
-// machine, and each run starting with the next of them. A contender returns the seconds of its own clocked part.
-std::vector<double> medianSecondsInTurns(int runs, const std::vector<std::function<double()>> &contenders);
+// Contenders timed over `runs` runs, taking turns within each run so that
+// all of them meet the same load of the machine, each run starting with the
+// next of them. A contender returns the seconds of its own clocked part.
+struct Turns {
+    // Each contender's median seconds.
+    std::vector<double> medians;
+    // For each contender, the median over the runs of the first one's
+    // seconds over its seconds in the same run: a spell in which the machine
+    // is slower slows a whole run, and drops out of the ratio.
+    std::vector<double> ratios;
+};
+Turns timedInTurns(int runs, const std::vector<std::function<double()>> &contenders);
 
 // This process's peak resident memory so far, in bytes (VmHWM).
 qint64 peakResidentBytes();

@@ -175,7 +175,7 @@ Row openingBenchmark(const Scale &scale, const sql::ConnectionParams &params, Fl
     const qint64 documents = scale.data.documents + (scale.data.lastDocumentLines > 0 ? 1 : 0);
     // Every run opens on a connection of its own, as a window does: the
     // module's engine keeps a page cache per attachment.
-    const std::vector<double> medians = medianSecondsInTurns(
+    const Turns turns = timedInTurns(
         scale.runs, {[&] {
                          return secondsOf([&] {
                              sql::Connection connection(params);
@@ -186,8 +186,8 @@ Row openingBenchmark(const Scale &scale, const sql::ConnectionParams &params, Fl
                          });
                      },
                      floors.ownTask(FloorTask::Open), floors.defaultTask(FloorTask::Open)});
-    measured.open = {medians[0], medians[1]};
-    return timedRow(QStringLiteral("1 open the window's record sets"), medians[0], medians[1], medians[2], opening);
+    measured.open = {turns.medians[0], turns.medians[1]};
+    return timedRow(QStringLiteral("1 open the window's record sets"), turns, opening);
 }
 
 QList<Row> documentBenchmarks(const Scale &scale, DocumentDesk &desk, Floors &floors, Measured &measured,
@@ -198,7 +198,7 @@ QList<Row> documentBenchmarks(const Scale &scale, DocumentDesk &desk, Floors &fl
     const QString count = QLocale(QLocale::English).toString(candidates);
 
     progress(QStringLiteral("%1: 2 the last document").arg(scale.name));
-    std::vector<double> medians = medianSecondsInTurns(
+    Turns turns = timedInTurns(
         scale.shortRuns, {[&] {
                          return secondsOf(
                              [&] {
@@ -209,13 +209,13 @@ QList<Row> documentBenchmarks(const Scale &scale, DocumentDesk &desk, Floors &fl
                              [&] { desk.master().first(); });
                      },
                      floors.ownTask(FloorTask::Last), floors.defaultTask(FloorTask::Last)});
-    measured.last = {medians[0], medians[1]};
+    measured.last = {turns.medians[0], turns.medians[1]};
     rows << timedRow(QStringLiteral("2 go to the last, %1 lines")
                          .arg(QLocale(QLocale::English).toString(scale.data.lastDocumentLines)),
-                     medians[0], medians[1], medians[2], opening);
+                     turns, opening);
 
     progress(QStringLiteral("%1: 3 candidate selection").arg(scale.name));
-    medians = medianSecondsInTurns(
+    turns = timedInTurns(
         scale.shortRuns, {[&] {
                          return secondsOf(
                              [&] {
@@ -227,8 +227,8 @@ QList<Row> documentBenchmarks(const Scale &scale, DocumentDesk &desk, Floors &fl
                              [&] { desk.beginDocument(cashingDate); });
                      },
                      floors.ownTask(FloorTask::Select), floors.defaultTask(FloorTask::Select)});
-    measured.select = {medians[0], medians[1]};
-    rows << timedRow(QStringLiteral("3 select %1 notes").arg(count), medians[0], medians[1], medians[2], selecting,
+    measured.select = {turns.medians[0], turns.medians[1]};
+    rows << timedRow(QStringLiteral("3 select %1 notes").arg(count), turns, selecting,
                      candidates <= 5000 ? std::optional<double>(0.3) : std::nullopt);
 
     progress(QStringLiteral("%1: 4 ticking").arg(scale.name));
@@ -298,12 +298,11 @@ QList<Row> documentBenchmarks(const Scale &scale, DocumentDesk &desk, Floors &fl
         cleaner.query(QStringLiteral("select count(*) from REDEEM_MASTER where MASTERBILLID = :n"), {{"n", saved}});
         return seconds;
     };
-    medians = medianSecondsInTurns(
+    turns = timedInTurns(
         scale.shortRuns, {saveAndFree, floors.ownTask(FloorTask::Save), floors.defaultTask(FloorTask::Save)});
     check(desk.messages().isEmpty(), desk.messages().join(u'\n'));
-    measured.save = {medians[0], medians[1]};
-    rows << timedRow(QStringLiteral("5 save %1 ticked lines").arg(count), medians[0], medians[1], medians[2],
-                     saving);
+    measured.save = {turns.medians[0], turns.medians[1]};
+    rows << timedRow(QStringLiteral("5 save %1 ticked lines").arg(count), turns, saving);
     return rows;
 }
 
