@@ -19,9 +19,9 @@ namespace redeem::sql::detail {
 class TakingThread {
   public:
     // `take` is given each row's message in turn, on the taking thread; what
-    // it raises stops the taking, and the caller's next room() says so.
+    // it raises stops the taking, and room() says so at the next batch.
     TakingThread(std::function<void(const unsigned char *message)> take, unsigned messageLength);
-    // Stops the taking thread after the row it is taking.
+    // Stops the taking thread after the batch it is taking.
     ~TakingThread();
     TakingThread(const TakingThread &) = delete;
     TakingThread &operator=(const TakingThread &) = delete;
