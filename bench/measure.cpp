@@ -38,13 +38,20 @@ double medianSeconds(int runs, const std::function<void()> &work, const std::fun
 Turns timedInTurns(int runs, const std::vector<std::function<double()>> &contenders)
 {
     std::vector<std::vector<double>> seconds(contenders.size());
-    // Each run starts with the next contender: one that always followed
-    // another would always meet the caches as that one left them.
-    for (int run = 0; run < runs; ++run)
-        for (std::size_t turn = 0; turn < contenders.size(); ++turn) {
-            const std::size_t contender = (std::size_t(run) + turn) % contenders.size();
+    // The last contender goes first in every run, then the others, in
+    // reverse order every other run: each of those follows the last one as
+    // often as any other, and meets what it leaves behind (a process of its
+    // own, its threads, the caches it filled) as often. Starting each run
+    // with the next contender instead put the first one after the last in
+    // two runs of three, the second in one.
+    const std::size_t last = contenders.size() - 1;
+    for (int run = 0; run < runs; ++run) {
+        seconds[last].push_back(contenders[last]());
+        for (std::size_t turn = 0; turn < last; ++turn) {
+            const std::size_t contender = run % 2 == 0 ? turn : last - 1 - turn;
             seconds[contender].push_back(contenders[contender]());
         }
+    }
     Turns turns;
     for (const std::vector<double> &each : seconds) {
         turns.medians.push_back(median(each));

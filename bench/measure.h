@@ -17,8 +17,8 @@ double medianSeconds(int runs, const std::function<void()> &work, const std::fun
 double secondsOf(const std::function<void()> &work, const std::function<void()> &prepare = {});
 
 // Contenders timed over `runs` runs, taking turns within each run so that
-// all of them meet the same load of the machine, each run starting with the
-// next of them. A contender returns the seconds of its own clocked part.
+// all of them meet the same load of the machine. A contender returns the
+// seconds of its own clocked part.
 struct Turns {
     // Each contender's median seconds.
     std::vector<double> medians;
