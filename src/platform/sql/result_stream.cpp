@@ -5,10 +5,6 @@
 #include "platform/sql/taking_thread.h"
 #include "platform/sql/transaction_core.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <vector>
-
 namespace redeem::sql::detail {
 namespace {
 
@@ -102,24 +98,19 @@ void ResultStream::packAll(data::PackedValuesWriter &row, const std::function<vo
 
 void ResultStream::packInTurns(data::PackedValuesWriter &row, const std::function<void()> &take)
 {
-    const std::size_t stride = messageWords(output_.length());
-    const std::size_t rows =
-        std::clamp(turnBytes / (stride * sizeof(std::uint64_t)), std::size_t(1), mostTurnRows);
-    std::vector<std::uint64_t> messages(stride * rows);
-    const auto message = [&](std::size_t at) {
-        return reinterpret_cast<unsigned char *>(messages.data() + at * stride);
-    };
+    MessageRows turn(output_.length(), turnBytes, 1, mostTurnRows);
+    const std::size_t rows = turn.capacity();
     for (;;) {
         std::size_t fetched = 0;
         std::exception_ptr failure;
         try {
-            while (fetched < rows && nextInto(message(fetched)))
+            while (fetched < rows && nextInto(turn.at(fetched)))
                 ++fetched;
         } catch (...) {
             failure = std::current_exception();
         }
         for (std::size_t at = 0; at < fetched; ++at) {
-            output_.pack(row, message(at));
+            output_.pack(row, turn.at(at));
             take();
         }
         if (failure)

@@ -1,7 +1,5 @@
 #include "platform/sql/taking_thread.h"
 
-#include "platform/sql/message_buffer.h"
-
 #include <algorithm>
 
 namespace redeem::sql::detail {
@@ -20,10 +18,7 @@ constexpr std::size_t batchesAhead = 8;
 } // namespace
 
 TakingThread::TakingThread(std::function<void(const unsigned char *message)> take, unsigned messageLength)
-    : take_(std::move(take)), stride_(messageWords(messageLength)),
-      batchRows_(
-          std::clamp(batchBytes / (stride_ * sizeof(std::uint64_t) + 1), firstBatchRows, mostBatchRows)),
-      taker_([this] { takeAll(); })
+    : take_(std::move(take)), messageLength_(messageLength), taker_([this] { takeAll(); })
 {
 }
 
@@ -41,12 +36,12 @@ TakingThread::~TakingThread()
 
 unsigned char *TakingThread::room()
 {
-    if (filling_.words.empty() || filling_.rows == fillingRows_) {
+    if (filling_.messages.empty() || filling_.rows == fillingRows_) {
         handOn();
-        if (filling_.words.empty())
+        if (filling_.messages.empty())
             return nullptr;
     }
-    return reinterpret_cast<unsigned char *>(filling_.words.data() + filling_.rows * stride_);
+    return filling_.messages.at(filling_.rows);
 }
 
 void TakingThread::handOn()
@@ -67,15 +62,16 @@ void TakingThread::handOn()
         filling_ = Batch();
         return;
     }
-    fillingRows_ = fillingRows_ == 0 ? firstBatchRows : std::min(2 * fillingRows_, batchRows_);
     if (free_.empty()) {
         filling_ = Batch();
-        filling_.words.resize(stride_ * batchRows_);
+        filling_.messages = MessageRows(messageLength_, batchBytes, firstBatchRows, mostBatchRows);
     } else {
         filling_ = std::move(free_.back());
         free_.pop_back();
     }
     filling_.rows = 0;
+    fillingRows_ =
+        fillingRows_ == 0 ? firstBatchRows : std::min(2 * fillingRows_, filling_.messages.capacity());
 }
 
 void TakingThread::finish()
@@ -108,7 +104,7 @@ void TakingThread::takeAll()
         changed_.notify_all();
         try {
             for (std::size_t row = 0; row < batch.rows; ++row)
-                take_(reinterpret_cast<const unsigned char *>(batch.words.data() + row * stride_));
+                take_(batch.messages.at(row));
         } catch (...) {
             {
                 const std::lock_guard lock(mutex_);

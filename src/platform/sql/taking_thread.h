@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/sql/message_buffer.h"
+
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -36,7 +37,7 @@ class TakingThread {
 
   private:
     struct Batch {
-        std::vector<std::uint64_t> words;
+        MessageRows messages;
         std::size_t rows = 0;
     };
 
@@ -45,11 +46,7 @@ class TakingThread {
     void handOn();
 
     const std::function<void(const unsigned char *)> take_;
-    // Bytes from one row's message to the next: whole words, so that each
-    // message starts aligned.
-    const std::size_t stride_;
-    // Rows a batch holds.
-    const std::size_t batchRows_;
+    const unsigned messageLength_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
