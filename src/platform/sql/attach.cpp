@@ -44,6 +44,8 @@ Firebird::IAttachment *attach(const ConnectionParams &params, AttachMode mode, c
             dpb.addText(isc_dpb_sql_role_name, params.role.toUtf8());
         dpb.addText(isc_dpb_lc_ctype, params.charset.toLatin1());
         dpb.addInt(isc_dpb_sql_dialect, sqlDialect);
+        if (params.connectTimeoutSeconds > 0)
+            dpb.addInt(isc_dpb_connect_timeout, params.connectTimeoutSeconds);
         // With a valid password a plain path would silently go through a
         // server that holds the file; an embedded database means this process.
         if (embedded)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/sql/answer_watch.h"
+#include "platform/sql/connection_params.h"
 #include "platform/sql/firebird_api.h"
 
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace redeem::sql::detail {
 
@@ -14,7 +18,7 @@ class TransactionCore;
 // detaching can first roll back what is still open.
 class Attachment {
   public:
-    Attachment(Firebird::IAttachment *handle, const QString &database, int lockTimeoutSeconds);
+    Attachment(Firebird::IAttachment *handle, const ConnectionParams &params);
     ~Attachment();
     Attachment(const Attachment &) = delete;
     Attachment &operator=(const Attachment &) = delete;
@@ -23,6 +27,21 @@ class Attachment {
     Firebird::IAttachment *handle() const;
     const QString &database() const { return database_; }
     int lockTimeoutSeconds() const { return lockTimeoutSeconds_; }
+
+    // Marks a call to the server, so that one left unanswered past the
+    // connection's bound is ended; see AnswerWatch.
+    void callStarted() noexcept
+    {
+        if (watch_)
+            watch_->callStarted();
+    }
+    void callEnded() noexcept
+    {
+        if (watch_)
+            watch_->callEnded();
+    }
+    // Whether the connection was closed because the server stopped answering.
+    bool closedUnanswered() const noexcept { return watch_ && watch_->closedUnanswered(); }
 
     void enlist(TransactionCore *transaction) { open_.append(transaction); }
     void delist(TransactionCore *transaction) { open_.removeOne(transaction); }
@@ -37,6 +56,22 @@ class Attachment {
     QString database_;
     int lockTimeoutSeconds_;
     QList<TransactionCore *> open_;
+    std::unique_ptr<AnswerWatch> watch_;
+};
+
+// One call to the server, watched for an answer while it lasts.
+class AwaitedCall {
+  public:
+    explicit AwaitedCall(Attachment &attachment) noexcept : attachment_(attachment)
+    {
+        attachment_.callStarted();
+    }
+    ~AwaitedCall() { attachment_.callEnded(); }
+    AwaitedCall(const AwaitedCall &) = delete;
+    AwaitedCall &operator=(const AwaitedCall &) = delete;
+
+  private:
+    Attachment &attachment_;
 };
 
 } // namespace redeem::sql::detail

@@ -7,10 +7,15 @@
 namespace redeem::sql {
 
 Connection::Connection(const ConnectionParams &params)
-    : attachment_(std::make_shared<detail::Attachment>(detail::attach(params, detail::AttachMode::Open),
-                                                       params.database, params.lockTimeoutSeconds)),
+    : attachment_(
+          std::make_shared<detail::Attachment>(detail::attach(params, detail::AttachMode::Open), params)),
       params_(params)
 {
+}
+
+bool Connection::stoppedAnswering() const
+{
+    return attachment_->closedUnanswered();
 }
 
 Connection::~Connection()

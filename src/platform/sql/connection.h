@@ -37,6 +37,11 @@ class Connection {
     // Whether a transaction made on this connection is still open.
     bool inTransaction() const;
 
+    // Whether the connection was given up because the server left a call
+    // unanswered past its bound (see ConnectionParams::answerTimeoutSeconds),
+    // rather than because the connection broke.
+    bool stoppedAnswering() const;
+
     // What the connection was opened with, to open another like it once
     // this one is lost.
     const ConnectionParams &params() const { return params_; }

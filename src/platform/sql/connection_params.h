@@ -16,6 +16,14 @@ struct ConnectionParams {
     // Seconds a statement waits for a lock held by another transaction;
     // negative waits for ever.
     int lockTimeoutSeconds = -1;
+    // Seconds a server has to answer the opening of a connection; 0 leaves
+    // Firebird's own (three minutes).
+    int connectTimeoutSeconds = 0;
+    // Seconds a server may leave a call unanswered beyond the lock wait
+    // before the connection is taken as lost; 0 waits as long as the
+    // network does. A server on a link that stopped carrying packets
+    // answers nothing, and a call would wait on it for good.
+    int answerTimeoutSeconds = 0;
 };
 
 } // namespace redeem::sql

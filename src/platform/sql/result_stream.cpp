@@ -32,6 +32,7 @@ ResultStream::ResultStream(StatementCore &statement, TransactionCore &transactio
     input.bind(params);
     Firebird::IStatement *handle = statement.handle();
     fb::Status status;
+    const AwaitedCall call(*transaction.attachment());
     results_ = fb::Ref<Firebird::IResultSet>(fb::translated([&] {
         return handle->openCursor(status.get(), transaction.handle(), input.metadata(), input.buffer(),
                                   output_.metadata(), 0);
@@ -133,6 +134,7 @@ bool ResultStream::nextInto(unsigned char *message)
     // not be asked for it again.
     transaction_.attachment()->handle();
     transaction_.handle();
+    const AwaitedCall call(*transaction_.attachment());
     const int outcome = fb::translated([&] { return results_->fetchNext(fetchStatus_.get(), message); });
     if (outcome != Firebird::IStatus::RESULT_OK) {
         close();
@@ -150,6 +152,7 @@ void ResultStream::close()
         return;
     }
     fb::Status status;
+    const AwaitedCall call(*transaction_.attachment());
     fb::translated([&] { results_->close(status.get()); });
     results_.forget();
 }

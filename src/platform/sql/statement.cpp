@@ -15,13 +15,14 @@ namespace {
 // rows it changed are counted only when asked: the count is a request to
 // the engine of its own, which costs a long insert loop as much as binding.
 template <typename Values>
-qint64 executeOnce(detail::StatementCore &statement, detail::TransactionCore &transaction, const Values &values,
-                   detail::OutputMessage *output, bool countRows)
+qint64 executeOnce(detail::StatementCore &statement, detail::TransactionCore &transaction,
+                   const Values &values, detail::OutputMessage *output, bool countRows)
 {
     detail::InputMessage &input = statement.input();
     input.bind(values);
     Firebird::IStatement *handle = statement.handle();
     Firebird::ThrowStatusWrapper *status = statement.runStatus();
+    const detail::AwaitedCall call(*transaction.attachment());
     return fb::translated([&] {
         handle->execute(status, transaction.handle(), input.metadata(), input.buffer(),
                         output ? output->metadata() : nullptr, output ? output->buffer() : nullptr);
@@ -71,7 +72,7 @@ data::RecordTable Statement::query(const Params &params)
 }
 
 data::PackedTable Statement::queryPacked(const Params &params, const QList<data::FieldDef> &layout,
-                                        const std::function<void(const data::PackedTable &)> &fetched)
+                                         const std::function<void(const data::PackedTable &)> &fetched)
 {
     return run([&](detail::TransactionCore &transaction) {
         detail::ResultStream stream(*core_, transaction, params);

@@ -23,6 +23,7 @@ void StatementCore::prepare(TransactionCore &transaction)
     if (statement_)
         return;
     fb::Status status;
+    const AwaitedCall call(*attachment_);
     fb::translated([&] {
         fb::Ref<Firebird::IStatement> statement(attachment->prepare(
             status.get(), transaction.handle(), static_cast<unsigned>(text_.size()), text_.constData(),

@@ -6,8 +6,10 @@
 
 namespace redeem::sql {
 
-Transaction::Transaction(Connection &connection, LockWait wait)
-    : core_(std::make_shared<detail::TransactionCore>(connection.attachment_, wait == LockWait::None))
+Transaction::Transaction(Connection &connection, LockWait wait, Isolation isolation)
+    : core_(std::make_shared<detail::TransactionCore>(
+          connection.attachment_, wait == LockWait::None,
+          static_cast<detail::TransactionCore::Isolation>(isolation)))
 {
 }
 
@@ -35,6 +37,12 @@ bool Transaction::isActive() const
 data::RecordTable Transaction::query(const QString &sql, const Params &params)
 {
     return Statement(*this, sql).query(params);
+}
+
+data::PackedTable Transaction::queryPacked(const QString &sql, const Params &params,
+                                           const QList<data::FieldDef> &layout)
+{
+    return Statement(*this, sql).queryPacked(params, layout);
 }
 
 Cursor Transaction::open(const QString &sql, const Params &params)

@@ -3,13 +3,24 @@
 namespace redeem::sql::detail {
 namespace {
 
-Firebird::ITransaction *start(Attachment &attachment, bool noWait)
+Firebird::ITransaction *start(Attachment &attachment, bool noWait, TransactionCore::Isolation isolation)
 {
     Firebird::IAttachment *handle = attachment.handle();
     return fb::translated([&] {
         fb::ParameterBlock tpb(Firebird::IXpbBuilder::TPB);
-        tpb.addTag(isc_tpb_read_committed);
-        tpb.addTag(isc_tpb_rec_version);
+        switch (isolation) {
+        case TransactionCore::Isolation::ReadCommitted:
+            tpb.addTag(isc_tpb_read_committed);
+            tpb.addTag(isc_tpb_rec_version);
+            break;
+        case TransactionCore::Isolation::Snapshot:
+            tpb.addTag(isc_tpb_concurrency);
+            break;
+        case TransactionCore::Isolation::ReadCommittedWaiting:
+            tpb.addTag(isc_tpb_read_committed);
+            tpb.addTag(isc_tpb_no_rec_version);
+            break;
+        }
         tpb.addTag(isc_tpb_write);
         const int timeout = noWait ? 0 : attachment.lockTimeoutSeconds();
         if (timeout == 0) {
@@ -20,14 +31,15 @@ Firebird::ITransaction *start(Attachment &attachment, bool noWait)
                 tpb.addInt(isc_tpb_lock_timeout, timeout);
         }
         fb::Status status;
+        const AwaitedCall call(attachment);
         return handle->startTransaction(status.get(), tpb.length(), tpb.buffer());
     });
 }
 
 } // namespace
 
-TransactionCore::TransactionCore(std::shared_ptr<Attachment> attachment, bool noWait)
-    : attachment_(std::move(attachment)), handle_(start(*attachment_, noWait))
+TransactionCore::TransactionCore(std::shared_ptr<Attachment> attachment, bool noWait, Isolation isolation)
+    : attachment_(std::move(attachment)), handle_(start(*attachment_, noWait, isolation))
 {
     attachment_->enlist(this);
 }
@@ -48,6 +60,7 @@ void TransactionCore::commit()
 {
     Firebird::ITransaction *transaction = handle();
     fb::Status status;
+    const AwaitedCall call(*attachment_);
     fb::translated([&] { transaction->commit(status.get()); });
     handle_.forget();
     ended();
@@ -57,6 +70,7 @@ void TransactionCore::rollback()
 {
     Firebird::ITransaction *transaction = handle();
     fb::Status status;
+    const AwaitedCall call(*attachment_);
     fb::translated([&] { transaction->rollback(status.get()); });
     handle_.forget();
     ended();
@@ -68,6 +82,7 @@ void TransactionCore::abandon() noexcept
         return;
     try {
         fb::Status status;
+        const AwaitedCall call(*attachment_);
         handle_->rollback(status.get());
         handle_.forget();
     } catch (const Firebird::FbException &) {

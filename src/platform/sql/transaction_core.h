@@ -11,8 +11,12 @@ namespace redeem::sql::detail {
 // attachment while open and is rolled back when dropped uncommitted.
 class TransactionCore {
   public:
+    // As Transaction::Isolation, in the same order.
+    enum class Isolation { ReadCommitted, Snapshot, ReadCommittedWaiting };
+
     // `noWait` refuses a held row at once instead of waiting for it.
-    explicit TransactionCore(std::shared_ptr<Attachment> attachment, bool noWait = false);
+    explicit TransactionCore(std::shared_ptr<Attachment> attachment, bool noWait = false,
+                             Isolation isolation = Isolation::ReadCommitted);
     ~TransactionCore();
     TransactionCore(const TransactionCore &) = delete;
     TransactionCore &operator=(const TransactionCore &) = delete;
