@@ -53,13 +53,21 @@ sql::ConnectionParams ConnectionDefinitions::lookup(const QString &name) const
         params.charset = QStringLiteral("BIG_5");
     // A save that waits on a row another connection holds is told to the
     // clerk after a while, instead of freezing the window for ever.
-    params.lockTimeoutSeconds = defaultLockTimeoutSeconds;
-    if (const std::optional<QString> timeout = key("LockTimeout"); timeout && !timeout->isEmpty()) {
-        const std::optional<int> seconds = settings::parseProfileInteger(*timeout);
-        if (!seconds)
-            throw failure(QStringLiteral("LockTimeout is not a whole number of seconds"));
-        params.lockTimeoutSeconds = *seconds;
-    }
+    // 0 refuses a held row at once. A wait without end would freeze the
+    // window for as long as another program keeps its transaction open.
+    const auto seconds = [&](const char *name, int given) {
+        const std::optional<QString> text = key(name);
+        if (!text || text->isEmpty())
+            return given;
+        const std::optional<int> read = settings::parseProfileInteger(*text);
+        if (!read || *read < 0)
+            throw failure(QStringLiteral("%1 is not a whole number of seconds, 0 or more")
+                              .arg(QString::fromLatin1(name)));
+        return *read;
+    };
+    params.lockTimeoutSeconds = seconds("LockTimeout", defaultLockTimeoutSeconds);
+    params.connectTimeoutSeconds = seconds("ConnectTimeout", defaultConnectTimeoutSeconds);
+    params.answerTimeoutSeconds = seconds("AnswerTimeout", defaultAnswerTimeoutSeconds);
 
     const QString fromEnvironment = qEnvironmentVariable(passwordVariable);
     if (!fromEnvironment.isEmpty()) {

@@ -125,8 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"empty character set and lock timeout take the defaults",
                    "[Orbis]\nDatabase=/a.fdb\nServerCharSet=\nLockTimeout=\n", 0644, nullptr, "Orbis",
                    nullptr, Expected{"/a.fdb", "", "", "BIG_5", 30, ""}},
-        LookupCase{"a negative lock timeout waits for ever", "[Orbis]\nDatabase=/a.fdb\nLockTimeout=-1\n",
-                   0644, nullptr, "Orbis", nullptr, Expected{"/a.fdb", "", "", "BIG_5", -1, ""}},
+        LookupCase{"no lock wait", "[Orbis]\nDatabase=/a.fdb\nLockTimeout=0\n", 0644, nullptr, "Orbis",
+                   nullptr, Expected{"/a.fdb", "", "", "BIG_5", 0, ""}},
+        LookupCase{"a negative lock timeout is refused", "[Orbis]\nDatabase=/a.fdb\nLockTimeout=-1\n", 0644,
+                   nullptr, "Orbis", "LockTimeout", std::nullopt},
+        LookupCase{"a negative answer timeout is refused", "[Orbis]\nDatabase=/a.fdb\nAnswerTimeout=-5\n",
+                   0644, nullptr, "Orbis", "AnswerTimeout", std::nullopt},
+        LookupCase{"a connect timeout that is not a number", "[Orbis]\nDatabase=/a.fdb\nConnectTimeout=x\n",
+                   0644, nullptr, "Orbis", "ConnectTimeout", std::nullopt},
         LookupCase{"password of a private file", withPassword, 0600, nullptr, "Orbis", nullptr,
                    Expected{"/srv/orbis.fdb", "SYSDBA", "", "BIG_5", 30, filePassword}},
         LookupCase{"the environment wins over a private file", withPassword, 0600, environmentPassword,
@@ -162,6 +168,30 @@ INSTANTIATE_TEST_SUITE_P(
             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
+
+// How long a connection waits on the server: as given, or the defaults.
+TEST(ConnectionDefinitionTimeouts, AreReadOrTakeTheDefaults)
+{
+    struct Case {
+        const char *content;
+        int connect, answer;
+    };
+    for (const Case &c :
+         {Case{"[Orbis]\nDatabase=h:/a.fdb\n", ConnectionDefinitions::defaultConnectTimeoutSeconds,
+               ConnectionDefinitions::defaultAnswerTimeoutSeconds},
+          Case{"[Orbis]\nDatabase=h:/a.fdb\nConnectTimeout=4\nAnswerTimeout=0\n", 4, 0}}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QString::fromLatin1(ConnectionDefinitions::fileName));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        const ConnectionParams params = ConnectionDefinitions(path).lookup(QStringLiteral("Orbis"));
+        EXPECT_EQ(params.connectTimeoutSeconds, c.connect) << c.content;
+        EXPECT_EQ(params.answerTimeoutSeconds, c.answer) << c.content;
+    }
+}
 
 TEST(ConnectionDefinitionsInHostDirectory, ReadsTheFileBesideTheHostProgram)
 {
