@@ -5,9 +5,12 @@
 #include "cashing/document_record_sets.h"
 #include "platform/error.h"
 #include "platform/sql/connection.h"
+#include "platform/sql/lock_wait.h"
 #include "platform/sql/sql_error.h"
 #include "platform/sql/transaction.h"
 #include "platform/text/date_text.h"
+
+#include <chrono>
 
 namespace redeem::cashing {
 namespace {
@@ -19,15 +22,32 @@ const QString countStatement =
     QStringLiteral("select count(*) from TEMP_REDEEMID where BILL_DATE = :BILL_DATE");
 const QString createStatement =
     QStringLiteral("INSERT INTO TEMP_REDEEMID(BILL_DATE,LAST_ID) values(:BILL_DATE,:LAST_ID)");
-// Reading the counter and storing it advanced is one statement, so the row
-// is locked from the read to the commit.
-const QString takeStatement = QStringLiteral("update TEMP_REDEEMID set LAST_ID = coalesce(LAST_ID, 0) + 1\n"
-                                             "where BILL_DATE = :BILL_DATE\n"
-                                             "returning LAST_ID");
 
-// Locks the counter row without changing it.
-const QString touchStatement =
-    QStringLiteral("update TEMP_REDEEMID set LAST_ID = LAST_ID where BILL_DATE = :BILL_DATE");
+// The sequence after the highest one stored for a date, 1 when none is:
+// the counter may be behind what is stored (its row deleted, restored from
+// older data, or written by another program), and a number handed out twice
+// would have the new document replace or double a stored one. Only numbers
+// that are the date's digits followed by digits count.
+const QString nextUnstored = QStringLiteral(
+    "(select coalesce(max(cast(substring(MASTERBILLID from 9) as bigint)), 0) + 1\n"
+    " from REDEEM_MASTER\n"
+    " where MASTERBILLID starting with :DATE_DIGITS and char_length(MASTERBILLID) between 12 and 20\n"
+    " and substring(MASTERBILLID from 9) similar to '[0-9]+')");
+
+const QString nextUnstoredStatement =
+    QStringLiteral("select ") + nextUnstored + QStringLiteral(" from RDB$DATABASE");
+// Reading the counter and storing it advanced is one statement, so the row
+// is locked from the read to the commit; it never hands out a stored number.
+const QString takeStatement =
+    QStringLiteral("update TEMP_REDEEMID set LAST_ID = maxvalue(coalesce(LAST_ID, 0),\n") + nextUnstored +
+    QStringLiteral(") + 1\n"
+                   "where BILL_DATE = :BILL_DATE\n"
+                   "returning LAST_ID");
+
+QString dateDigits(const QString &date)
+{
+    return date.mid(0, 4) + date.mid(5, 2) + date.mid(8, 2);
+}
 
 // A clerk who waited on the counter row while another clerk took a number
 // is told of an update conflict when the other commits; taking the number
@@ -82,8 +102,10 @@ void DocumentNumbering::ensureCounterRow(const QString &date)
     const data::RecordTable count = connection.query(countStatement, {{"BILL_DATE", date}});
     if (count.rows.value(0).value(0).toLongLong() > 0)
         return;
+    const data::RecordTable next =
+        connection.query(nextUnstoredStatement, {{"DATE_DIGITS", dateDigits(date)}});
     try {
-        connection.execute(createStatement, {{"BILL_DATE", date}, {"LAST_ID", 1}});
+        connection.execute(createStatement, {{"BILL_DATE", date}, {"LAST_ID", next.rows.value(0).value(0)}});
     } catch (const sql::SqlError &error) {
         // The date's row is unique: another window created it first.
         if (!error.isUniqueViolation())
@@ -105,10 +127,11 @@ QString DocumentNumbering::GetNextBillId(const QString &tableName, const QString
     for (int attempt = 1;; ++attempt) {
         if (attempt > takeAttempts)
             throw Error(QStringLiteral("The counter of %1 could not be taken.").arg(date));
+        const auto began = std::chrono::steady_clock::now();
         try {
             sql::Transaction transaction(connection);
-            const data::RecordTable taken =
-                transaction.executeReturning(takeStatement, {{"BILL_DATE", date}});
+            const data::RecordTable taken = transaction.executeReturning(
+                takeStatement, {{"BILL_DATE", date}, {"DATE_DIGITS", dateDigits(date)}});
             if (taken.rows.isEmpty()) {
                 transaction.rollback();
                 ensureCounterRow(date);
@@ -121,34 +144,18 @@ QString DocumentNumbering::GetNextBillId(const QString &tableName, const QString
             }
             const qint64 sequence = taken.rows.first().value(0).toLongLong() - 1;
             transaction.commit();
-            return date.mid(0, 4) + date.mid(5, 2) + date.mid(8, 2) +
-                   QString::number(sequence).rightJustified(4, u'0');
+            return dateDigits(date) + QString::number(sequence).rightJustified(4, u'0');
         } catch (const sql::SqlError &error) {
             // The update is rolled back: no number was handed out.
             if (!error.isLockConflict()) {
                 refuseSeveralCounters(connection, date);
                 throw;
             }
-            if (!counterFree(connection, date))
+            // Otherwise the clerk before in the queue took a number: take
+            // the next one.
+            if (sql::lockWaitRanOut(began, connection.params().lockTimeoutSeconds))
                 throw counterHeld(date);
         }
-    }
-}
-
-bool DocumentNumbering::counterFree(sql::Connection &connection, const QString &date)
-{
-    // Firebird tells a wait that ran out exactly as it tells a wait whose
-    // holder committed: an update conflict. Only a try that does not wait
-    // tells them apart.
-    try {
-        sql::Transaction probe(connection, sql::Transaction::LockWait::None);
-        probe.execute(touchStatement, {{"BILL_DATE", date}});
-        probe.rollback();
-        return true;
-    } catch (const sql::SqlError &error) {
-        if (!error.isLockConflict())
-            throw;
-        return false;
     }
 }
 

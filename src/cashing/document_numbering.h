@@ -26,10 +26,12 @@ class DocumentNumbering {
 
     // The next number of `date` ("YYYY/MM/DD") from the counter table
     // `tableName`, which can only be TEMP_REDEEMID: the date's eight digits
-    // and the sequence with at least four digits. A date without a counter
-    // row gets one first. A counter row another program holds for a whole
-    // lock wait, or a date with several counter rows, is refused with an
-    // error that says so; nothing is handed out then.
+    // and the sequence with at least four digits, never a number stored for
+    // that date (a counter behind the stored numbers moves past them). A
+    // date without a counter row gets one first. A counter row another
+    // program holds for a whole lock wait, or a date with several counter
+    // rows, is refused with an error that says so; nothing is handed out
+    // then. Clerks queued on the row each get their number in turn.
     QString GetNextBillId(const QString &tableName, const QString &date);
 
   private:
@@ -37,8 +39,6 @@ class DocumentNumbering {
     // Creates the counter row of `date` unless it exists; a row another
     // clerk creates at the same moment counts as existing.
     void ensureCounterRow(const QString &date);
-    // Whether no other transaction holds the counter row of `date` now.
-    static bool counterFree(sql::Connection &connection, const QString &date);
     // Raises the error that names the repair when `date` has several
     // counter rows; returns otherwise.
     static void refuseSeveralCounters(sql::Connection &connection, const QString &date);

@@ -13,11 +13,11 @@
 #include "platform/sql/connection.h"
 #include "platform/sql/transaction.h"
 #include "schema/module_database.h"
+#include "server_clerks_fixture.h"
 #include "support/bounded_process.h"
 #include "support/firebird_fixture.h"
 #include "support/qt_printers.h"
 #include "support/recording_message_boxes.h"
-#include "server_clerks_fixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -66,34 +66,46 @@ class ClerksAtOnce : public ServerClerksTest {
             found << row.value(0).toString();
         return found;
     }
-
 };
 
+// Every clerk queued on the date's counter gets a number in turn: none is
+// told that the counter is held (a clerk that exits 0 was told nothing).
 TEST_F(ClerksAtOnce, SavingDocumentsOfOneDateGivesEveryOneItsOwnNumber)
 {
-    constexpr int documents = 100;
-    std::vector<std::unique_ptr<QProcess>> clerks;
-    for (int clerk = 0; clerk < 2; ++clerk)
-        clerks.push_back(
-            startClerk({QStringLiteral("new"), QStringLiteral("2026/12/17"), QString::number(documents),
-                        QString::number(clerk * documents + 1), QStringLiteral("1")}));
-    for (const std::unique_ptr<QProcess> &clerk : clerks)
-        go(clerk);
-    QSet<QString> numbers;
-    for (const std::unique_ptr<QProcess> &clerk : clerks) {
-        const QStringList saved = finish(clerk);
-        EXPECT_EQ(saved.size(), documents);
-        numbers.unite(QSet<QString>(saved.begin(), saved.end()));
-    }
+    struct Case {
+        int clerks;
+        int documents;
+    };
+    for (const Case c : {Case{2, 100}, Case{3, 40}, Case{4, 30}}) {
+        SCOPED_TRACE(c.clerks);
+        connection->execute(QStringLiteral("delete from REDEEM_SUB"));
+        connection->execute(QStringLiteral("delete from REDEEM_MASTER"));
+        connection->execute(QStringLiteral("delete from TEMP_REDEEMID"));
+        std::vector<std::unique_ptr<QProcess>> clerks;
+        for (int clerk = 0; clerk < c.clerks; ++clerk)
+            clerks.push_back(
+                startClerk({QStringLiteral("new"), QStringLiteral("2026/12/17"), QString::number(c.documents),
+                            QString::number(clerk * c.documents + 1), QStringLiteral("1")}));
+        for (const std::unique_ptr<QProcess> &clerk : clerks)
+            go(clerk);
+        QSet<QString> numbers;
+        for (const std::unique_ptr<QProcess> &clerk : clerks) {
+            const QStringList saved = finish(clerk);
+            EXPECT_EQ(saved.size(), c.documents);
+            numbers.unite(QSet<QString>(saved.begin(), saved.end()));
+        }
 
-    EXPECT_EQ(numbers.size(), 2 * documents);
-    EXPECT_TRUE(numbers.contains(QStringLiteral("202612170001")));
-    EXPECT_TRUE(numbers.contains(QStringLiteral("202612170200")));
-    EXPECT_EQ(count(QStringLiteral("select LAST_ID from TEMP_REDEEMID where BILL_DATE = '2026/12/17'")),
-              2 * documents + 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from TEMP_REDEEMID")), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(distinct MASTERBILLID) from REDEEM_MASTER")), 2 * documents);
-    EXPECT_EQ(count(QStringLiteral("select count(distinct MASTERBILLID) from REDEEM_SUB")), 2 * documents);
+        const int all = c.clerks * c.documents;
+        EXPECT_EQ(numbers.size(), all);
+        EXPECT_TRUE(numbers.contains(QStringLiteral("202612170001")));
+        EXPECT_TRUE(
+            numbers.contains(QStringLiteral("20261217") + QString::number(all).rightJustified(4, u'0')));
+        EXPECT_EQ(count(QStringLiteral("select LAST_ID from TEMP_REDEEMID where BILL_DATE = '2026/12/17'")),
+                  all + 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from TEMP_REDEEMID")), 1);
+        EXPECT_EQ(count(QStringLiteral("select count(distinct MASTERBILLID) from REDEEM_MASTER")), all);
+        EXPECT_EQ(count(QStringLiteral("select count(distinct MASTERBILLID) from REDEEM_SUB")), all);
+    }
 }
 
 TEST_F(ClerksAtOnce, NewDatesStartedByTwoClerksAtOnceGetOneCounterRowEach)
@@ -104,7 +116,8 @@ TEST_F(ClerksAtOnce, NewDatesStartedByTwoClerksAtOnceGetOneCounterRowEach)
     // on it; rolled back, it lets them go at the same moment onto a date
     // that is new to both, and from there they race through the next ones.
     sql::Transaction barrier(*connection);
-    barrier.execute(QStringLiteral("insert into TEMP_REDEEMID (BILL_DATE, LAST_ID) values ('2027/01/01', 0)"));
+    barrier.execute(
+        QStringLiteral("insert into TEMP_REDEEMID (BILL_DATE, LAST_ID) values ('2027/01/01', 0)"));
     std::vector<std::unique_ptr<QProcess>> clerks;
     for (int clerk = 0; clerk < 2; ++clerk)
         clerks.push_back(

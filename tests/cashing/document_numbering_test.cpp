@@ -5,12 +5,12 @@
 #include "cashing/document_record_sets.h"
 #include "platform/error.h"
 #include "platform/sql/connection.h"
-#include "schema/module_database.h"
-#include "support/firebird_fixture.h"
-#include "support/suite_database.h"
 #include "platform/sql/sql_error.h"
 #include "platform/sql/transaction.h"
+#include "schema/module_database.h"
+#include "support/firebird_fixture.h"
 #include "support/qt_printers.h"
+#include "support/suite_database.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -74,8 +74,8 @@ TEST_F(DocumentNumberingTest, NumbersAreTheDateDigitsAndTheSequenceWithAtLeastFo
         {9999, "202612179999", "2026/12/17=10000"},
         {10000, "2026121710000", "2026/12/17=10001"},
         {123456, "20261217123456", "2026/12/17=123457"},
-        // A counter without a value reads as 0; the next number is then 0001.
-        {QVariant(QMetaType(QMetaType::Int)), "202612170000", "2026/12/17=1"},
+        // A counter without a value hands out the first number of the date.
+        {QVariant(QMetaType(QMetaType::Int)), "202612170001", "2026/12/17=2"},
     };
     for (const Case &c : cases) {
         connection1->execute(QStringLiteral("delete from TEMP_REDEEMID"));
@@ -163,15 +163,18 @@ TEST_F(DocumentNumberingTest, ACounterRowHeldForAWholeLockWaitIsToldAndNothingIs
     {
         sql::Connection other(database.params());
         sql::Transaction holding(other);
-        holding.execute(QStringLiteral("update TEMP_REDEEMID set LAST_ID = 40 where BILL_DATE = '2026/12/17'"));
+        holding.execute(
+            QStringLiteral("update TEMP_REDEEMID set LAST_ID = 40 where BILL_DATE = '2026/12/17'"));
         try {
             numbering->GetNextBillId(table, QStringLiteral("2026/12/17"));
             ADD_FAILURE() << "a number was handed out";
         } catch (const sql::SqlError &error) {
             ADD_FAILURE() << error.message().toStdString() << " codes " << error.codes().size();
         } catch (const Error &error) {
-            EXPECT_TRUE(error.message().contains(QStringLiteral("2026/12/17"))) << error.message().toStdString();
-            EXPECT_TRUE(error.message().contains(QStringLiteral("其他程式"))) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QStringLiteral("2026/12/17")))
+                << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QStringLiteral("其他程式")))
+                << error.message().toStdString();
         }
         holding.rollback();
     }
@@ -190,8 +193,9 @@ TEST_F(DocumentNumberingTest, ADateWithSeveralCounterRowsIsRefusedNamingTheRepai
     DocumentRecordSets suiteSets(suite1);
     DocumentNumbering suiteNumbering(suiteSets, [&suite2]() -> sql::Connection & { return suite2; });
     for (int lastId : {3, 5})
-        suite1.execute(QStringLiteral("insert into TEMP_REDEEMID (BILL_DATE, LAST_ID) values ('2026/12/17', :id)"),
-                       {{"id", lastId}});
+        suite1.execute(
+            QStringLiteral("insert into TEMP_REDEEMID (BILL_DATE, LAST_ID) values ('2026/12/17', :id)"),
+            {{"id", lastId}});
     suite1.execute(QStringLiteral("insert into TEMP_REDEEMID (BILL_DATE, LAST_ID) values ('2026/12/18', 7)"));
 
     try {
