@@ -4,6 +4,9 @@
 #include "cashing/document_version.h"
 #include "cashing/sql_provider.h"
 #include "platform/data/calculated_record.h"
+#include "platform/sql/transaction.h"
+
+#include <QScopeGuard>
 
 namespace redeem::cashing {
 namespace {
@@ -36,14 +39,22 @@ std::unique_ptr<data::RecordSet> makeSet(const char *name, const QList<data::Fie
 
 DocumentRecordSets::DocumentRecordSets(sql::Connection &connection)
     : master_(makeSet("CDS_RedeemMaster", redeemMasterFields(), connection, headerStatement, headerOrder)),
-      lines_(makeSet("CDS_RedeemSub", redeemSubFields(), connection,
-                     QStringLiteral("select * from REDEEM_SUB"))),
+      lines_(std::make_unique<data::RecordSet>(QStringLiteral("CDS_RedeemSub"), redeemSubFields())),
       accounts_(makeSet("CDS_BankAccount", bankAccountFields(), connection,
                         QStringLiteral("select * from BANK_ACCOUNT"))),
       departments_(
           makeSet("CDS_AccDep", accDepFields(), connection, QStringLiteral("select * from ACC_DEPART"))),
       connection_(connection)
 {
+    // A document's lines come from the snapshot its saving is read in; other
+    // readings of the lines (none today) each run on their own.
+    const data::RecordSet::Provider ownReading = sqlProvider(connection);
+    lines_->setProvider([this, ownReading](const data::ProviderCommand &command) {
+        if (!linesSnapshot_)
+            return ownReading(command);
+        return linesSnapshot_->queryPacked(command.text, commandParams(command), command.fields);
+    });
+    lines_->setCommand(QStringLiteral("select * from REDEEM_SUB"));
     auto &masterHandlers = master_->handlers();
     masterHandlers.afterOpen = [this](data::RecordSet &) { loadLinesOfCurrentHeader(); };
     masterHandlers.afterScroll = [this](data::RecordSet &) { loadLinesOfCurrentHeader(); };
@@ -62,11 +73,20 @@ void DocumentRecordSets::open()
 
 void DocumentRecordSets::loadLinesOfCurrentHeader()
 {
+    // The lines and the saving they belong to are read from one snapshot: a
+    // save by another clerk between the two readings would otherwise leave
+    // the old lines under the new saving, and a save from this window would
+    // replace that clerk's lines without asking.
+    sql::Transaction snapshot(connection_, sql::Transaction::LockWait::UpToTimeout,
+                              sql::Transaction::Isolation::Snapshot);
+    linesSnapshot_ = &snapshot;
+    const auto done = qScopeGuard([this] { linesSnapshot_ = nullptr; });
     lines_->close();
     lines_->setCommand(linesStatement,
                        {{QStringLiteral("MASTERBILLID"), master_->asString(QStringLiteral("MASTERBILLID"))}});
     lines_->open();
-    loadedVersion_ = shownVersion(connection_, *master_);
+    loadedVersion_ = shownVersion(snapshot, *master_);
+    snapshot.commit();
 }
 
 } // namespace redeem::cashing

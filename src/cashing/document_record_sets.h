@@ -6,7 +6,8 @@
 
 namespace redeem::sql {
 class Connection;
-}
+class Transaction;
+} // namespace redeem::sql
 
 namespace redeem::cashing {
 
@@ -42,6 +43,8 @@ class DocumentRecordSets {
     std::unique_ptr<data::RecordSet> departments_;
     sql::Connection &connection_;
     qint64 loadedVersion_ = 0;
+    // The snapshot the current document's lines are being read in.
+    sql::Transaction *linesSnapshot_ = nullptr;
 };
 
 } // namespace redeem::cashing

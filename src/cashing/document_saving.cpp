@@ -1,12 +1,14 @@
 #include "cashing/document_saving.h"
 
 #include "cashing/cashed_cheques.h"
+#include "cashing/database_check.h"
 #include "cashing/document_numbering.h"
 #include "cashing/document_record_sets.h"
 #include "cashing/document_version.h"
 #include "platform/data/field_value.h"
 #include "platform/error.h"
 #include "platform/sql/connection.h"
+#include "platform/sql/lock_wait.h"
 #include "platform/sql/sql_error.h"
 #include "platform/sql/statement.h"
 #include "platform/sql/transaction.h"
@@ -17,8 +19,10 @@
 #include <QHash>
 #include <QThread>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 
 namespace redeem::cashing {
@@ -31,26 +35,50 @@ const QString balanceWarning = QStringLiteral("帳戶餘額不足..!");
 const QString failedWarning = QStringLiteral("交易失敗..!");
 const QString deleteQuestion = QStringLiteral("確定刪除該筆資料.  Exit now?");
 const QString slashDate = QStringLiteral("YYYY/MM/DD");
-const QString lostConnection =
-    QStringLiteral("資料庫連線已中斷, 請關閉本視窗後重新開啟.");
-const QString commitStoredWarning =
-    QStringLiteral("存檔確認時資料庫連線中斷; 重新連線後查得兌現單 %1 已存檔.");
-const QString commitNotStoredWarning =
-    QStringLiteral("交易失敗..!\n存檔確認時資料庫連線中斷; 重新連線後查得兌現單 %1 未存檔.");
+const QString lostConnection = QStringLiteral("資料庫連線已中斷, 請關閉本視窗後重新開啟.");
+const QString unansweredConnection =
+    QStringLiteral("資料庫伺服器 %1 秒未回應, 已中斷連線; 請關閉本視窗後重新開啟.");
+// How the connection was lost while the commit was on its way.
+const QString commitLostHow = QStringLiteral("存檔確認時資料庫連線中斷");
+const QString commitUnansweredHow = QStringLiteral("存檔確認時資料庫伺服器 %1 秒未回應");
+const QString commitStoredWarning = QStringLiteral("%2; 重新連線後查得兌現單 %1 已存檔.");
+const QString commitNotStoredWarning = QStringLiteral("交易失敗..!\n%2; 重新連線後查得兌現單 %1 未存檔.");
 const QString commitUnknownWarning =
-    QStringLiteral("存檔確認時資料庫連線中斷, 且無法重新連線: 無法確認兌現單 %1 是否已存檔.\n"
+    QStringLiteral("%2, 且無法重新連線: 無法確認兌現單 %1 是否已存檔.\n"
                    "請關閉本視窗, 待資料庫恢復後重新開啟查看該單據, 再決定是否重新存檔.");
-// How often, a second apart, a save whose commit went unanswered tries to
-// reach the database again to learn whether the document is stored.
+const QString commitStillRunningWarning =
+    QStringLiteral("%2; 重新連線後, 兌現單 %1 的存檔在資料庫中仍未結束, 無法確認是否已存檔.\n"
+                   "請稍後重新開啟本視窗查看該單據, 再決定是否重新存檔.");
+const QString commitOtherSaveWarning =
+    QStringLiteral("%2; 重新連線後查得兌現單 %1 已被其他使用者存檔, 無法確認本視窗的內容是否曾存檔.\n"
+                   "請關閉本視窗後重新開啟查看該單據, 再決定是否重新存檔.");
+const QString numberStoredWarning =
+    QStringLiteral("交易失敗..!\n單號 %1 已有單據存檔; 本單據未存檔, 已存的單據未被更動.\n"
+                   "請系統管理員執行 %2 檢查單號計數.");
+const QString declinedWarning = QStringLiteral("兌現單 %1 未存檔; 資料庫保留其他使用者存入的內容.");
+// A save whose commit went unanswered tries to reach the database again, a
+// second apart, at most this often and never past the check's deadline.
 constexpr int reconnectAttempts = 5;
-const QString overwriteChangedQuestion =
-    QStringLiteral("兌現單 %1 在本視窗讀取之後已被其他使用者存檔.\n存檔將以本視窗的內容取代對方存入的內容.\n確定覆蓋?");
+// Bounds of that check: each connect, and the whole check when the
+// connection sets no answer time-out of its own.
+constexpr int reconnectTimeoutSeconds = 5;
+constexpr int commitCheckSeconds = 30;
+// Another clerk's save landing while this window asks about the last one
+// is asked about again; this many in a row end the save as failed.
+constexpr int overwriteRounds = 20;
+const QString overwriteChangedQuestion = QStringLiteral(
+    "兌現單 %1 在本視窗讀取之後已被其他使用者存檔.\n存檔將以本視窗的內容取代對方存入的內容.\n確定覆蓋?");
 const QString overwriteDeletedQuestion =
     QStringLiteral("兌現單 %1 在本視窗讀取之後已被其他使用者刪除.\n存檔將以本視窗的內容重新存入.\n確定存檔?");
 
 const QString balanceStatement = QStringLiteral("select NOW_AMT from BANK_ACCOUNT where ACNT_ID = :ACNT_ID");
 const QString accountStatement = QStringLiteral("select * from BANK_ACCOUNT where ACNT_ID = :ACNT_ID");
 
+// Whether a number is held by a stored header or by stored lines.
+const QString numberTakenStatement =
+    QStringLiteral("select iif(exists(select 1 from REDEEM_MASTER where MASTERBILLID = :MASTERBILLID)\n"
+                   " or exists(select 1 from REDEEM_SUB where MASTERBILLID = :MASTERBILLID), 1, 0)\n"
+                   "from RDB$DATABASE");
 const QString deleteHeaderStatement =
     QStringLiteral("delete From REDEEM_MASTER where MASTERBILLID = :MASTERBILLID");
 const QString deleteLinesStatement =
@@ -167,6 +195,7 @@ class StoredDates {
                                   storedDate(line.value(field), set_, name).toLatin1());
         return {known->constData(), std::size_t(known->size())};
     }
+
   private:
     const RecordSet &set_;
     QHash<QByteArray, QByteArray> known_;
@@ -239,9 +268,9 @@ class LineInsert {
     // The insert's placeholders, in the order of the ranges below.
     static QStringList names()
     {
-        return {field("MASTERBILLID"), field("CHK_ID"),   field("PROVIDER_ID"), field("PROVIDER_NAME"),
-                field("MONEY_ID"),     field("REMARK"),   field("KEYINTIME"),   field("CHECKED"),
-                field("EXPDATE"),      field("ADVDATE"),  field("AMOUNT"),      field("RATE"),
+        return {field("MASTERBILLID"), field("CHK_ID"),  field("PROVIDER_ID"), field("PROVIDER_NAME"),
+                field("MONEY_ID"),     field("REMARK"),  field("KEYINTIME"),   field("CHECKED"),
+                field("EXPDATE"),      field("ADVDATE"), field("AMOUNT"),      field("RATE"),
                 field("CURRAMT")};
     }
     static constexpr qsizetype numberAt = 0;
@@ -297,6 +326,8 @@ void DocumentSaving::CDS_RedeemMasterBeforePost()
     if (available.value < floatValue(master, "TOTAL_CURRAMT"))
         refuse(balanceWarning);
 
+    newDocument_ = master.state() == data::RecordSetState::Insert;
+    agreedVersion_ = sets_.loadedVersion();
     confirmOverwrite();
     confirmCashedCheques();
 
@@ -339,13 +370,19 @@ void DocumentSaving::confirmOverwrite()
         return;
     const QString number = data::heldText(master.value(field("MASTERBILLID")));
     const qint64 stored = storedVersion(*connection, number);
-    if (stored == sets_.loadedVersion())
-        return;
+    if (stored != agreedVersion_ && !overwriteAgreed(number, stored))
+        throw SilentAbort();
+}
+
+bool DocumentSaving::overwriteAgreed(const QString &number, qint64 stored)
+{
     // The save replaces the whole stored document: what another clerk saved
     // meanwhile would be gone without a word.
     const QString question = stored == noStoredDocument ? overwriteDeletedQuestion : overwriteChangedQuestion;
     if (boxes_.confirm(parent_, question.arg(number)) != ui::ResultYes)
-        throw SilentAbort();
+        return false;
+    agreedVersion_ = stored;
+    return true;
 }
 
 void DocumentSaving::confirmCashedCheques()
@@ -383,72 +420,178 @@ void DocumentSaving::confirmCashedCheques()
 
 void DocumentSaving::CDS_RedeemMasterAfterPost()
 {
-    SaveDocument();
-    if (transferVoucher_)
+    // The voucher program reads the stored document: none for a document
+    // that is not stored, or not known to be.
+    if (SaveDocument() && transferVoucher_)
         transferVoucher_();
 }
 
-void DocumentSaving::SaveDocument()
+bool DocumentSaving::SaveDocument()
 {
     RecordSet &lines = sets_.CDS_RedeemSub();
     const bool suspendedBefore = lines.displaySuspended();
     std::optional<PendingCommit> pending;
+    sql::Connection *connection = nullptr;
     try {
-        sql::Connection &connection = connection2_();
+        connection = &connection2_();
         // Transactions never nest on the second connection; a save that
         // cannot run is told, so that the clerk does not take it for stored.
-        if (connection.inTransaction()) {
+        if (connection->inTransaction()) {
             boxes_.warning(parent_, failedWarning);
-            return;
+            return earlierSavingStays();
         }
-        writeDocument(connection, pending);
+        for (int round = 0; round < overwriteRounds; ++round) {
+            switch (writeDocument(*connection, pending)) {
+            case Attempt::Written:
+                return true;
+            case Attempt::Declined:
+                boxes_.warning(parent_, declinedWarning.arg(data::heldText(
+                                            sets_.CDS_RedeemMaster().value(field("MASTERBILLID")))));
+                return earlierSavingStays();
+            case Attempt::AskAgain:
+                break;
+            }
+        }
+        throw Error(QStringLiteral("The document kept changing while it was saved."));
     } catch (const std::exception &failure) {
         // The transaction is rolled back by now, unless the connection broke
         // while it committed.
         if (!suspendedBefore && lines.displaySuspended())
             lines.resumeDisplay();
-        const auto *error = dynamic_cast<const sql::SqlError *>(&failure);
-        if (error && error->isConnectionLost() && pending)
-            tellCommitOutcome(*pending);
-        else if (error && error->isConnectionLost())
-            boxes_.warning(parent_, failedWarning + u'\n' + lostConnection);
-        else
-            boxes_.warning(parent_, failedWarning);
+        return tellFailure(failure, connection, pending);
     }
 }
 
-void DocumentSaving::tellCommitOutcome(const PendingCommit &pending)
+bool DocumentSaving::earlierSavingStays() const
+{
+    return !newDocument_ && agreedVersion_ != noStoredDocument;
+}
+
+bool DocumentSaving::tellFailure(const std::exception &failure, const sql::Connection *connection,
+                                 const std::optional<PendingCommit> &pending)
+{
+    const bool earlierStays = earlierSavingStays();
+    const auto *error = dynamic_cast<const sql::SqlError *>(&failure);
+    if (error && error->isConnectionLost()) {
+        const bool unanswered = connection && connection->stoppedAnswering();
+        const int seconds = connection ? connection->params().answerTimeoutSeconds +
+                                             std::max(connection->params().lockTimeoutSeconds, 0)
+                                       : 0;
+        if (pending)
+            return tellCommitOutcome(*pending, unanswered ? commitUnansweredHow.arg(seconds) : commitLostHow);
+        boxes_.warning(parent_, failedWarning + u'\n' +
+                                    (unanswered ? unansweredConnection.arg(seconds) : lostConnection));
+        return earlierStays;
+    }
+    // A failure the save itself names says so in the clerk's terms.
+    const auto *named = dynamic_cast<const Error *>(&failure);
+    boxes_.warning(parent_, named && !error && named->message().startsWith(failedWarning) ? named->message()
+                                                                                          : failedWarning);
+    return earlierStays;
+}
+
+bool DocumentSaving::tellCommitOutcome(const PendingCommit &pending, const QString &how)
 {
     // The commit went out but its answer never came back: the document may
     // be stored or not. Only the database can say, once it is reached again;
     // a guess either way would have the clerk cash the cheques twice or
-    // leave them uncashed.
+    // leave them uncashed. A commit the server is still carrying out is
+    // waited for; every wait is bounded, the whole check too.
+    using Clock = std::chrono::steady_clock;
+    const int checkSeconds =
+        pending.params.answerTimeoutSeconds > 0 ? pending.params.answerTimeoutSeconds : commitCheckSeconds;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(checkSeconds);
+    const auto secondsLeft = [&] {
+        return int(std::chrono::ceil<std::chrono::seconds>(deadline - Clock::now()).count());
+    };
+    const QString &number = pending.number;
     for (int attempt = 0; attempt < reconnectAttempts; ++attempt) {
         if (attempt > 0)
             QThread::sleep(1);
+        const int left = secondsLeft();
+        if (left <= 0)
+            break;
+        sql::ConnectionParams params = pending.params;
+        params.connectTimeoutSeconds = std::min(left, reconnectTimeoutSeconds);
+        params.lockTimeoutSeconds = left;
+        params.answerTimeoutSeconds = 1;
         try {
-            sql::Connection fresh(pending.params);
-            const bool stored = storedVersion(fresh, pending.number) == pending.version;
-            if (stored)
-                sets_.setLoadedVersion(pending.version);
-            boxes_.warning(parent_, (stored ? commitStoredWarning : commitNotStoredWarning).arg(pending.number) +
-                                        u'\n' + lostConnection);
-            return;
+            sql::Connection fresh(params);
+            // A read that waits for a transaction still writing the header:
+            // a commit the server received but has not finished counts as
+            // what it ends as, never as not stored.
+            sql::Transaction check(fresh, sql::Transaction::LockWait::UpToTimeout,
+                                   sql::Transaction::Isolation::ReadCommittedWaiting);
+            const qint64 stored = storedVersion(check, number);
+            check.commit();
+            if (stored == pending.written) {
+                sets_.setLoadedVersion(pending.written);
+                boxes_.warning(parent_, commitStoredWarning.arg(number, how) + u'\n' + lostConnection);
+                return true;
+            }
+            if (stored == pending.before) {
+                boxes_.warning(parent_, commitNotStoredWarning.arg(number, how) + u'\n' + lostConnection);
+                return stored != noStoredDocument;
+            }
+            // Another clerk's save landed since: whether this one was stored
+            // before it is beyond knowing.
+            boxes_.warning(parent_, commitOtherSaveWarning.arg(number, how));
+            return stored != noStoredDocument;
+        } catch (const sql::SqlError &error) {
+            if (error.isLockConflict()) {
+                boxes_.warning(parent_, commitStillRunningWarning.arg(number, how));
+                return pending.before != noStoredDocument;
+            }
         } catch (const std::exception &) {
         }
     }
-    boxes_.warning(parent_, commitUnknownWarning.arg(pending.number));
+    boxes_.warning(parent_, commitUnknownWarning.arg(number, how));
+    return pending.before != noStoredDocument;
 }
 
-void DocumentSaving::writeDocument(sql::Connection &connection, std::optional<PendingCommit> &pending)
+DocumentSaving::Attempt DocumentSaving::writeDocument(sql::Connection &connection,
+                                                      std::optional<PendingCommit> &pending)
 {
     const RecordSet &master = sets_.CDS_RedeemMaster();
     RecordSet &lines = sets_.CDS_RedeemSub();
     const QVariant number = textValue(master, "MASTERBILLID");
 
-    sql::Transaction transaction(connection);
-    transaction.execute(deleteHeaderStatement, {{"MASTERBILLID", number}});
-    transaction.execute(deleteLinesStatement, {{"MASTERBILLID", number}});
+    // One snapshot for what is checked and what is written: a save another
+    // clerk commits once it has begun makes replacing the header fail, and a
+    // save still running is waited for, so nothing is replaced unseen.
+    sql::Transaction transaction(connection, sql::Transaction::LockWait::UpToTimeout,
+                                 sql::Transaction::Isolation::Snapshot);
+    if (newDocument_) {
+        // A new document never replaces a stored one, whatever the counter
+        // said: the stored document stays as it is.
+        if (transaction.query(numberTakenStatement, {{"MASTERBILLID", number}})
+                .rows.value(0)
+                .value(0)
+                .toInt() != 0)
+            throw Error(numberStoredWarning.arg(number.toString(), QString::fromLatin1(checkCommand)));
+    } else {
+        const qint64 stored = storedVersion(transaction, number.toString());
+        if (stored != agreedVersion_) {
+            transaction.rollback();
+            if (overwriteAgreed(number.toString(), stored))
+                return Attempt::AskAgain;
+            agreedVersion_ = stored; // what stays stored
+            return Attempt::Declined;
+        }
+        const auto began = std::chrono::steady_clock::now();
+        try {
+            transaction.execute(deleteHeaderStatement, {{"MASTERBILLID", number}});
+        } catch (const sql::SqlError &error) {
+            // Saved or deleted by another clerk since the snapshot began; a
+            // header held for the whole lock wait is another program's.
+            if (!error.isUpdateConflict() ||
+                sql::lockWaitRanOut(began, connection.params().lockTimeoutSeconds))
+                throw;
+            transaction.rollback();
+            return Attempt::AskAgain;
+        }
+        transaction.execute(deleteLinesStatement, {{"MASTERBILLID", number}});
+    }
     sql::Params header;
     for (const char *name : {"MASTERBILLID", "BILL_DATE", "ACNT_ID", "ACNT_NO", "BANK_NAME", "EMPLOYEE_ID",
                              "AGREE", "NOTE", "CHG_DATE", "CHG_USER", "DEP_NO", "MAIN_ACCNO"})
@@ -471,10 +614,14 @@ void DocumentSaving::writeDocument(sql::Connection &connection, std::optional<Pe
         lines.next();
     }
     lines.resumeDisplay();
-    const qint64 written = writtenVersion(transaction, number.toString());
-    pending = PendingCommit{number.toString(), written, connection.params()};
+    const qint64 written = storedVersion(transaction, number.toString());
+    pending = PendingCommit{number.toString(), newDocument_ ? noStoredDocument : agreedVersion_, written,
+                            connection.params()};
     transaction.commit();
     sets_.setLoadedVersion(written);
+    agreedVersion_ = written;
+    newDocument_ = false;
+    return Attempt::Written;
 }
 
 void DocumentSaving::CDS_RedeemMasterBeforeDelete()

@@ -35,13 +35,15 @@ class DocumentSaving {
     DocumentSaving(const DocumentSaving &) = delete;
     DocumentSaving &operator=(const DocumentSaving &) = delete;
 
-    // The voucher hand-off that follows every save, written, failed or
-    // skipped; none until the hand-off is attached.
+    // The voucher hand-off that follows a save whenever the document is
+    // stored afterwards: written, or an edited document whose older saving
+    // stays; none until the hand-off is attached.
     void setTransferVoucher(std::function<void()> step) { transferVoucher_ = std::move(step); }
 
     // Writes the current header and its ticked lines; a failure is rolled
-    // back and told to the clerk, never raised.
-    void SaveDocument();
+    // back and told to the clerk, never raised. Whether the document is
+    // stored afterwards, in this saving or an earlier one.
+    bool SaveDocument();
 
   private:
     void CDS_RedeemMasterBeforePost();
@@ -56,18 +58,30 @@ class DocumentSaving {
     // Asks before a document another clerk saved or deleted since this
     // window read it is replaced; No stops the save, the entries kept.
     void confirmOverwrite();
-    // A save whose commit has been sent: the document and the saving that
-    // the transaction wrote, and how to reach the database again.
+    // Whether the clerk agrees to replace (or store again) the document
+    // stored under `number` as saving `stored`.
+    bool overwriteAgreed(const QString &number, qint64 stored);
+    // A save whose commit has been sent: the document, the saving stored
+    // before it and the one it wrote, and how to reach the database again.
     struct PendingCommit {
         QString number;
-        qint64 version;
+        qint64 before;
+        qint64 written;
         sql::ConnectionParams params;
     };
-    // Sets `pending` just before the commit goes out.
-    void writeDocument(sql::Connection &connection, std::optional<PendingCommit> &pending);
+    enum class Attempt { Written, Declined, AskAgain };
+    // One try at writing the document in one transaction that checks what
+    // is stored; sets `pending` just before the commit goes out.
+    Attempt writeDocument(sql::Connection &connection, std::optional<PendingCommit> &pending);
+    // Whether an edited document's earlier saving stays stored when this
+    // save writes nothing.
+    bool earlierSavingStays() const;
+    // Tells the clerk why a save failed; whether the document is stored.
+    bool tellFailure(const std::exception &failure, const sql::Connection *connection,
+                     const std::optional<PendingCommit> &pending);
     // Tells the clerk whether a save whose commit went unanswered is stored,
-    // as the database says once it is reached again.
-    void tellCommitOutcome(const PendingCommit &pending);
+    // as the database says once it is reached again; whether it is.
+    bool tellCommitOutcome(const PendingCommit &pending, const QString &how);
 
     DocumentRecordSets &sets_;
     sql::Connection &connection1_;
@@ -76,6 +90,11 @@ class DocumentSaving {
     ui::MessageBoxes &boxes_;
     QWidget *parent_;
     std::function<void()> transferVoucher_;
+    // What the post being saved is: a new document, which must not meet a
+    // stored one, or an edit of the saving `agreedVersion_`, the one the
+    // clerk read or agreed to replace.
+    bool newDocument_ = false;
+    qint64 agreedVersion_ = 0;
 };
 
 } // namespace redeem::cashing

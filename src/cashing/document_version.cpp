@@ -34,13 +34,14 @@ QString storedForm(const data::FieldDef &field, const QVariant &held)
 
 } // namespace
 
-qint64 shownVersion(sql::Connection &connection, const data::RecordSet &header)
+qint64 shownVersion(sql::Transaction &transaction, const data::RecordSet &header)
 {
     if (!header.isOpen() || header.isEmpty() || header.recordNumber() < 1)
         return noStoredDocument;
     const int row = header.recordNumber() - 1;
-    const QString number = data::heldText(header.valueAt(row, header.fieldIndex(QStringLiteral("MASTERBILLID"))));
-    const data::RecordTable stored = connection.query(headerStatement, {{"MASTERBILLID", number}});
+    const QString number =
+        data::heldText(header.valueAt(row, header.fieldIndex(QStringLiteral("MASTERBILLID"))));
+    const data::RecordTable stored = transaction.query(headerStatement, {{"MASTERBILLID", number}});
     if (stored.rows.size() != 1)
         return stored.rows.isEmpty() ? noStoredDocument : staleVersion;
     // The window read its headers when it opened; lines are read at each
@@ -59,7 +60,7 @@ qint64 storedVersion(sql::Connection &connection, const QString &number)
     return version(connection.query(versionStatement, {{"MASTERBILLID", number}}));
 }
 
-qint64 writtenVersion(sql::Transaction &transaction, const QString &number)
+qint64 storedVersion(sql::Transaction &transaction, const QString &number)
 {
     return version(transaction.query(versionStatement, {{"MASTERBILLID", number}}));
 }

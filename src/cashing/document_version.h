@@ -8,7 +8,7 @@ class RecordSet;
 namespace redeem::sql {
 class Connection;
 class Transaction;
-}
+} // namespace redeem::sql
 
 namespace redeem::cashing {
 
@@ -21,12 +21,15 @@ inline constexpr qint64 staleVersion = -1;
 
 // The saving of the header's current record as the window holds it: its
 // record version when the stored header still holds what the window shows,
-// staleVersion when another clerk saved it since the window read it.
-qint64 shownVersion(sql::Connection &connection, const data::RecordSet &header);
+// staleVersion when another clerk saved it since the window read it. Read
+// in the transaction that read the document's lines, so that both come from
+// one saving.
+qint64 shownVersion(sql::Transaction &transaction, const data::RecordSet &header);
 
-// The saving stored under `number` now.
+// The saving stored under `number` as `transaction` sees it; once the
+// transaction has written the header, the saving it writes.
+qint64 storedVersion(sql::Transaction &transaction, const QString &number);
+// The same, read on its own.
 qint64 storedVersion(sql::Connection &connection, const QString &number);
-// The saving that `transaction` writes, once it has written the header.
-qint64 writtenVersion(sql::Transaction &transaction, const QString &number);
 
 } // namespace redeem::cashing

@@ -205,6 +205,81 @@ TEST_F(DocumentSavingTest, ANewDocumentIsNumberedAndStoredWithItsTickedLinesOnly
     EXPECT_EQ(counter(), 3);
 }
 
+// A counter behind the numbers stored for its date (set back, deleted, or
+// written by another program) never hands out a stored number: the new
+// document gets the next free one and the stored documents keep every line.
+TEST_F(DocumentSavingTest, ACounterBehindTheStoredNumbersNeverReplacesAStoredDocument)
+{
+    struct Case {
+        const char *what;
+        QList<const char *> stored;
+        QVariant counterRow; // none: the row is deleted
+        const char *expected;
+        qint64 counterAfter;
+    };
+    const QList<Case> cases = {
+        {"set back to 1", {"202612170001", "202612170002"}, 1, "202612170003", 4},
+        {"set back below the highest", {"202612170001", "202612170007"}, 5, "202612170008", 9},
+        {"deleted", {"202612170001", "202612170002", "202612170003"}, QVariant(), "202612170004", 5},
+        {"five-digit numbers stored", {"202612179999", "2026121710000"}, 3, "2026121710001", 10002},
+        {"other numbers of the date do not count", {"20261217ABCD", "202612170002"}, 1, "202612170003", 4},
+        {"ahead of the stored numbers", {"202612170001"}, 6, "202612170006", 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        execute(QStringLiteral("delete from REDEEM_SUB"));
+        execute(QStringLiteral("delete from REDEEM_MASTER"));
+        execute(QStringLiteral("delete from TEMP_REDEEMID"));
+        for (const char *stored : c.stored) {
+            execute(QStringLiteral("insert into REDEEM_MASTER (MASTERBILLID, BILL_DATE, ACNT_ID) "
+                                   "values (:n, '2026/12/17', 'A1')"),
+                    {{"n", QString::fromLatin1(stored)}});
+            for (const char *chk : {"91", "92"})
+                execute(QStringLiteral(
+                            "insert into REDEEM_SUB (MASTERBILLID, CHK_ID, CHECKED) values (:n, :c, 'T')"),
+                        {{"n", QString::fromLatin1(stored)}, {"c", QString::fromLatin1(chk)}});
+        }
+        if (c.counterRow.isValid())
+            execute(
+                QStringLiteral("insert into TEMP_REDEEMID (BILL_DATE, LAST_ID) values ('2026/12/17', :id)"),
+                {{"id", c.counterRow}});
+        master().close();
+        sets->open();
+        boxes.warnings.clear();
+
+        beginDocument({{"11", true}});
+        master().post();
+        EXPECT_TRUE(boxes.warnings.isEmpty()) << boxes.warnings.join(u'\n').toStdString();
+        EXPECT_EQ(number(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(counter(), c.counterAfter);
+        EXPECT_EQ(storedLines(number()),
+                  QStringList{QStringLiteral("11|2026/12/31|2026/12/10|100|30|3000|T")});
+        for (const char *stored : c.stored)
+            EXPECT_EQ(storedLines(QString::fromLatin1(stored)),
+                      (QStringList{QStringLiteral("91|<null>|<null>|<null>|<null>|<null>|T"),
+                                   QStringLiteral("92|<null>|<null>|<null>|<null>|<null>|T")}))
+                << stored;
+    }
+}
+
+// Should a number be held all the same (here by lines whose header is gone),
+// a new document's save fails naming it and touches nothing stored.
+TEST_F(DocumentSavingTest, ANewDocumentWhoseNumberIsHeldIsNotStoredAndTouchesNothing)
+{
+    execute(QStringLiteral(
+        "insert into REDEEM_SUB (MASTERBILLID, CHK_ID, CHECKED) values ('202612170001', '91', 'T')"));
+    beginDocument({{"11", true}});
+    master().post();
+    ASSERT_EQ(boxes.warnings.size(), 1);
+    EXPECT_TRUE(boxes.warnings.first().startsWith(failed)) << boxes.warnings.first().toStdString();
+    EXPECT_TRUE(boxes.warnings.first().contains(QStringLiteral("202612170001")))
+        << boxes.warnings.first().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 0);
+    EXPECT_EQ(storedLines(QStringLiteral("202612170001")),
+              QStringList{QStringLiteral("91|<null>|<null>|<null>|<null>|<null>|T")});
+    EXPECT_EQ(voucherSteps, 0);
+}
+
 TEST_F(DocumentSavingTest, TheBalanceMustCoverTheLocalCurrencyTotal)
 {
     struct Case {
@@ -307,9 +382,10 @@ TEST_F(DocumentSavingTest, TextsAreStoredAsTheyReadWhetherTypedOrReadFromTheData
     const auto storedTexts = [this] {
         QStringList found;
         for (const QList<QVariant> &row :
-             connection1->query(QStringLiteral("select CHK_ID, PROVIDER_NAME, REMARK from REDEEM_SUB "
-                                               "where MASTERBILLID = :n order by CHK_ID"),
-                                {{"n", number()}})
+             connection1
+                 ->query(QStringLiteral("select CHK_ID, PROVIDER_NAME, REMARK from REDEEM_SUB "
+                                        "where MASTERBILLID = :n order by CHK_ID"),
+                         {{"n", number()}})
                  .rows)
             found << row[0].toString() + u'|' + row[1].toString() + u'|' + row[2].toString();
         return found;
@@ -434,11 +510,16 @@ TEST_F(DocumentSavingTest, EveryHeaderAndLineColumnIsStoredInItsOwnColumn)
     // each other's places cannot pass.
     beginDocument({});
     const QList<std::pair<const char *, QVariant>> header = {
-        {"ACNT_NO", QStringLiteral("ACNO-1")},   {"BANK_NAME", QStringLiteral("BANK-2")},
-        {"EMPLOYEE_ID", QStringLiteral("EMP-3")}, {"AGREE", QStringLiteral("AGR-4")},
-        {"TOTAL_AMOUNT", 55.25},                   {"NOTE", QStringLiteral("NOTE-5")},
-        {"CHG_DATE", QStringLiteral("2026/12/18")}, {"CHG_USER", QStringLiteral("CHG-6")},
-        {"DEP_NO", QStringLiteral("DEP-7")},       {"MAIN_ACCNO", QStringLiteral("ACC-8")},
+        {"ACNT_NO", QStringLiteral("ACNO-1")},
+        {"BANK_NAME", QStringLiteral("BANK-2")},
+        {"EMPLOYEE_ID", QStringLiteral("EMP-3")},
+        {"AGREE", QStringLiteral("AGR-4")},
+        {"TOTAL_AMOUNT", 55.25},
+        {"NOTE", QStringLiteral("NOTE-5")},
+        {"CHG_DATE", QStringLiteral("2026/12/18")},
+        {"CHG_USER", QStringLiteral("CHG-6")},
+        {"DEP_NO", QStringLiteral("DEP-7")},
+        {"MAIN_ACCNO", QStringLiteral("ACC-8")},
     };
     for (const auto &[column, value] : header)
         master().setValue(QString::fromLatin1(column), value);
@@ -481,8 +562,8 @@ TEST_F(DocumentSavingTest, EveryHeaderAndLineColumnIsStoredInItsOwnColumn)
                              "AMOUNT", "MONEY_ID", "RATE", "CURRAMT", "REMARK", "KEYINTIME", "CHECKED"}),
               (QStringList{"MASTERBILLID=202612170001", "CHK_ID=CHK-11", "PROVIDER_ID=PRV-12",
                            "PROVIDER_NAME=PRVNAME-13", "EXPDATE=2026/12/31", "ADVDATE=2026/12/10",
-                           "AMOUNT=101.5", "MONEY_ID=MON-14", "RATE=29.5", "CURRAMT=2994.25",
-                           "REMARK=RMK-15", "KEYINTIME=2026/12/17 10:11:12", "CHECKED=T"}));
+                           "AMOUNT=101.5", "MONEY_ID=MON-14", "RATE=29.5", "CURRAMT=2994.25", "REMARK=RMK-15",
+                           "KEYINTIME=2026/12/17 10:11:12", "CHECKED=T"}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_SUB")), 1);
 }
@@ -516,16 +597,18 @@ TEST_F(DocumentSavingTest, AFailingSaveStoresNothingAndKeepsThePreviousVersion)
         EXPECT_FALSE(lines().displaySuspended());
         EXPECT_FALSE(connection2->inTransaction());
     }
-    EXPECT_EQ(voucherSteps, int(cases.size())) << "the voucher step runs after a failed save too";
+    EXPECT_EQ(voucherSteps, 0) << "no voucher for a new document that is not stored";
 
     boxes.warnings.clear();
     beginDocument({{"11", true}, {"12", true}});
     master().post();
     const QString saved = number();
+    EXPECT_EQ(voucherSteps, 1);
     master().edit();
     setLines({{"11", true}, {"13", true, 1.0, 1.0, 1.0, ""}});
     master().post();
     EXPECT_EQ(boxes.warnings, QStringList{failed});
+    EXPECT_EQ(voucherSteps, 2) << "an edited document whose save failed keeps its earlier saving";
     EXPECT_EQ(storedLines(saved), (QStringList{QStringLiteral("11|2026/12/31|2026/12/10|100|30|3000|T"),
                                                QStringLiteral("12|2026/12/31|2026/12/10|100|30|3000|T")}));
 }
@@ -539,7 +622,7 @@ TEST_F(DocumentSavingTest, ASaveThatCannotStartIsToldAndWritesNothing)
         EXPECT_EQ(boxes.warnings, QStringList{failed});
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 0);
-    EXPECT_EQ(voucherSteps, 1);
+    EXPECT_EQ(voucherSteps, 0);
 }
 
 TEST_F(DocumentSavingTest, ASecondConnectionThatCannotBeHadIsAFailedSave)
@@ -552,7 +635,7 @@ TEST_F(DocumentSavingTest, ASecondConnectionThatCannotBeHadIsAFailedSave)
     master().post();
     EXPECT_EQ(boxes.warnings, QStringList{failed});
     EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 0);
-    EXPECT_EQ(voucherSteps, 1);
+    EXPECT_EQ(voucherSteps, 0);
 }
 
 TEST_F(DocumentSavingTest, DeletingAsksThenRemovesTheDocumentAndItsVoucherHeads)

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+
 namespace redeem::test {
 
 // Message boxes that record what would have been shown and answer questions
@@ -13,6 +16,8 @@ class RecordingMessageBoxes final : public ui::MessageBoxes {
   public:
     QStringList warnings, questions, notices, errors;
     QList<int> answers;
+    // Runs once, while the next question is open (before it is answered).
+    std::function<void()> whileAsking;
 
     int warning(QWidget *, const QString &text) override
     {
@@ -22,6 +27,8 @@ class RecordingMessageBoxes final : public ui::MessageBoxes {
     int confirm(QWidget *, const QString &text) override
     {
         questions << text;
+        if (whileAsking)
+            std::exchange(whileAsking, {})();
         return answers.isEmpty() ? ui::ResultYes : answers.takeFirst();
     }
     void notice(QWidget *, const QString &text) override { notices << text; }
