@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <string>
+
 namespace redeem::test {
 
 // Message boxes that record what would have been shown and answer questions
@@ -17,15 +19,44 @@ class RecordingMessageBoxes final : public ui::MessageBoxes {
     int warning(QWidget *, const QString &text) override
     {
         warnings << text;
+        record("warning", text);
         return ui::ResultOk;
     }
     int confirm(QWidget *, const QString &text) override
     {
         questions << text;
-        return answers.isEmpty() ? ui::ResultYes : answers.takeFirst();
+        const int answer = answers.isEmpty() ? ui::ResultYes : answers.takeFirst();
+        record(answer == ui::ResultYes  ? "question, Yes"
+               : answer == ui::ResultNo ? "question, No"
+                                        : "question",
+               text);
+        return answer;
     }
-    void notice(QWidget *, const QString &text) override { notices << text; }
-    void error(QWidget *, const QString &text) override { errors << text; }
+    void notice(QWidget *, const QString &text) override
+    {
+        notices << text;
+        record("notice", text);
+    }
+    void error(QWidget *, const QString &text) override
+    {
+        errors << text;
+        record("error", text);
+    }
+
+    // Every box shown since this object was made, in order, whatever a test
+    // cleared since: for the output of a test that failed.
+    std::string transcript() const
+    {
+        return shown_.isEmpty() ? std::string("no box was shown\n") : shown_.join(QString()).toStdString();
+    }
+
+  private:
+    void record(const char *kind, const QString &text)
+    {
+        shown_ << QStringLiteral("[%1] %2\n").arg(QLatin1String(kind), text);
+    }
+
+    QStringList shown_;
 };
 
 } // namespace redeem::test
