@@ -57,9 +57,10 @@ class TcpRelay {
     // While silent, nothing is relayed either way, and no connection is
     // closed: what each end sends waits unread in the relay, as on a network
     // that drops every packet. A new connection is taken as ever, and nothing
-    // is relayed on it either. The ends' own systems still acknowledge what
-    // TCP carries, so only the peers' waits notice. Once no longer silent,
-    // what waited is relayed.
+    // is relayed on it either. The relay's own TCP still acknowledges what
+    // each end sends (until its buffers fill) and answers keep-alive probes,
+    // so TCP's own time-outs never fire: only the ends' own waits notice.
+    // Once no longer silent, what waited is relayed.
     void setSilent(bool silent);
 
     // Bytes clients have sent through the relay since it started.
