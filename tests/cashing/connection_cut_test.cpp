@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace redeem::cashing {
 namespace {
@@ -119,6 +120,14 @@ class ConnectionCut : public ServerWindowTest {
         relayed.port = relay.port();
         return relayed.params(direct.database.section(u'/', -1));
     }
+
+    // A save runs to its end within F8: what the window said then is its
+    // outcome. Whether the relay cut at all only explains a failed check.
+    static std::string cutNote(test::TcpRelay &relay)
+    {
+        return relay.waitForCut(0) ? "the relay cut the connection"
+                                   : "the relay never cut: the save ended first";
+    }
 };
 
 TEST_F(ConnectionCut, WhileTheLinesOfANewDocumentAreWrittenNothingIsStoredAndTheEntriesStay)
@@ -137,9 +146,8 @@ TEST_F(ConnectionCut, WhileTheLinesOfANewDocumentAreWrittenNothingIsStoredAndThe
     const std::int64_t before = relay.clientBytes();
     relay.cutAfterClientBytes(linesUnderWay + cutAfterBytes);
     press(*window, Qt::Key_F8);
-    ASSERT_TRUE(relay.waitForCut(0)) << "the save ended before the cut: " << relay.clientBytes() - before;
-
-    EXPECT_EQ(boxes.warnings, QStringList{saveFailed + u'\n' + connectionLost});
+    ASSERT_EQ(boxes.warnings, QStringList{saveFailed + u'\n' + connectionLost})
+        << cutNote(relay) << " after " << relay.clientBytes() - before << " bytes";
     // What the clerk entered is still there to be saved again.
     const QString number = master.asString(QStringLiteral("MASTERBILLID"));
     EXPECT_EQ(master.asString(QStringLiteral("ACNT_ID")), QStringLiteral("A1"));
@@ -199,9 +207,7 @@ TEST_F(ConnectionCut, WhileTheLinesOfAnEditedDocumentAreWrittenTheOldDocumentSta
     edit(*window);
     relay.cutAfterClientBytes(linesUnderWay + cutAfterBytes);
     press(*window, Qt::Key_F8);
-    ASSERT_TRUE(relay.waitForCut(0)) << "the save ended before the cut";
-
-    EXPECT_EQ(boxes.warnings, QStringList{saveFailed + u'\n' + connectionLost});
+    ASSERT_EQ(boxes.warnings, QStringList{saveFailed + u'\n' + connectionLost}) << cutNote(relay);
     EXPECT_EQ(window->recordSets().CDS_RedeemMaster().asString(QStringLiteral("NOTE")), QStringLiteral("second"));
     EXPECT_EQ(window->recordSets().CDS_RedeemMaster().asString(QStringLiteral("TOTAL_COUNT")),
               QString::number(noteCount - 1));
@@ -252,6 +258,7 @@ class CommitCut : public ConnectionCut {
 
     void TearDown() override
     {
+        ConnectionCut::TearDown();
         relay.reset();
         database.reset();
         ownServer.reset();
@@ -265,7 +272,6 @@ class CommitCut : public ConnectionCut {
         enterDocument(*window, QStringLiteral("A1"));
         relay->cutAtCommit(linesUnderWay, how, std::move(beforeCut));
         press(*window, Qt::Key_F8);
-        EXPECT_TRUE(relay->waitForCut(0)) << "no commit was cut";
         const QString number = window->recordSets().CDS_RedeemMaster().asString(QStringLiteral("MASTERBILLID"));
         EXPECT_EQ(window->recordSets().CDS_RedeemSub().recordCount(), noteCount);
         window->close();
@@ -297,7 +303,7 @@ TEST_F(CommitCut, ACommitThatWentThroughIsToldAsStoredOnceTheDatabaseSaysSo)
 {
     const QString number = saveCutAtCommit(test::TcpRelay::AtCommit::AnswerDropped);
 
-    ASSERT_EQ(boxes.warnings.size(), 1) << boxes.warnings.join(u'\n').toStdString();
+    ASSERT_EQ(boxes.warnings.size(), 1) << cutNote(*relay);
     const QString told = boxes.warnings.first();
     EXPECT_FALSE(told.startsWith(saveFailed)) << told.toStdString();
     EXPECT_TRUE(told.contains(number + u' ' + storedAfterAll)) << told.toStdString();
@@ -315,7 +321,7 @@ TEST_F(CommitCut, ACommitThatNeverArrivedIsToldAsFailedAndTheDocumentSavesOnceAg
 {
     const QString number = saveCutAtCommit(test::TcpRelay::AtCommit::Withheld);
 
-    ASSERT_EQ(boxes.warnings.size(), 1) << boxes.warnings.join(u'\n').toStdString();
+    ASSERT_EQ(boxes.warnings.size(), 1) << cutNote(*relay);
     const QString told = boxes.warnings.first();
     EXPECT_TRUE(told.startsWith(saveFailed + u'\n')) << told.toStdString();
     EXPECT_TRUE(told.contains(number + u' ' + notStored)) << told.toStdString();
@@ -347,7 +353,7 @@ TEST_F(CommitCut, ACommitWhoseOutcomeCannotBeLearntIsToldAsUnknown)
     const QString number =
         saveCutAtCommit(test::TcpRelay::AtCommit::AnswerDropped, [&cutter] { cutter.setRefusing(true); });
 
-    ASSERT_EQ(boxes.warnings.size(), 1) << boxes.warnings.join(u'\n').toStdString();
+    ASSERT_EQ(boxes.warnings.size(), 1) << cutNote(*relay);
     const QString told = boxes.warnings.first();
     EXPECT_TRUE(told.contains(cannotTell.arg(number))) << told.toStdString();
     EXPECT_FALSE(told.contains(saveFailed)) << told.toStdString();

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace redeem::cashing {
 namespace {
@@ -38,6 +39,16 @@ struct ClerkOutcome {
     QStringList saved;
     QString errors;
 };
+
+// What the clerk said, for a check that failed.
+std::string said(const ClerkOutcome &clerk)
+{
+    return QStringLiteral("the clerk %1, saved [%2], told:\n%3")
+        .arg(clerk.finished ? QStringLiteral("exited with %1").arg(clerk.exitCode)
+                            : QStringLiteral("never ended"),
+             clerk.saved.join(QStringLiteral(", ")), clerk.errors)
+        .toStdString();
+}
 
 class ServerKilled : public testsupport::PrivateServerTest {
   protected:
@@ -68,7 +79,8 @@ class ServerKilled : public testsupport::PrivateServerTest {
     }
 
     // A clerk's process on the database through the relay: `clerk DATABASE
-    // ARGUMENTS...`.
+    // ARGUMENTS...`. The process has ended when this returns: what it said
+    // and what the database holds are the outcome.
     ClerkOutcome clerk(const QStringList &arguments) const
     {
         testsupport::TestServer relayed = ownServer->coordinates();
@@ -142,9 +154,15 @@ class ServerKilled : public testsupport::PrivateServerTest {
         const ClerkOutcome first =
             clerk({QStringLiteral("new"), date, QStringLiteral("1"), QStringLiteral("1"), QString::number(lineCount)});
         ASSERT_TRUE(first.finished);
-        ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+        ASSERT_EQ(first.exitCode, 0) << said(first);
         ASSERT_EQ(first.saved, QStringList{stored});
         ASSERT_EQ(document(stored), whole(1));
+    }
+
+    // Whether the relay killed the server at all only explains a failed check.
+    std::string killNote() const
+    {
+        return relay->waitForCut(0) ? "the relay killed the server" : "the relay never killed the server";
     }
 
     std::unique_ptr<test::OwnServer> ownServer;
@@ -156,14 +174,14 @@ TEST_F(ServerKilled, WhileADocumentIsResavedTheOldDocumentStaysWhole)
     storeOldDocument();
     test::OwnServer &server = *ownServer;
     relay->cutAfterClientBytes(killAfterBytes, [&server] { server.kill(); });
-    const ClerkOutcome killed = clerk({QStringLiteral("resave"), stored, QStringLiteral("10001"),
-                                       QString::number(lineCount)});
-    ASSERT_TRUE(relay->waitForCut(0)) << "the resave ended before the kill";
-    EXPECT_TRUE(killed.finished);
+    const ClerkOutcome killed =
+        clerk({QStringLiteral("resave"), stored, QStringLiteral("10001"), QString::number(lineCount)});
     // The clerk is told the save failed: the warning of a failed save, then
     // that the connection is lost.
-    EXPECT_NE(killed.exitCode, 0);
-    EXPECT_TRUE(killed.errors.contains(QStringLiteral("交易失敗..!\n資料庫連線已中斷"))) << killed.errors.toStdString();
+    ASSERT_TRUE(killed.errors.contains(QStringLiteral("交易失敗..!\n資料庫連線已中斷")))
+        << said(killed) << killNote();
+    EXPECT_TRUE(killed.finished);
+    EXPECT_NE(killed.exitCode, 0) << said(killed);
 
     restart();
     EXPECT_EQ(document(stored), whole(1)) << "the old document, whole";
@@ -172,7 +190,7 @@ TEST_F(ServerKilled, WhileADocumentIsResavedTheOldDocumentStaysWhole)
     // The server back, the same resave goes through whole.
     const ClerkOutcome again = clerk({QStringLiteral("resave"), stored, QStringLiteral("10001"),
                                       QString::number(lineCount)});
-    EXPECT_EQ(again.exitCode, 0) << again.errors.toStdString();
+    EXPECT_EQ(again.exitCode, 0) << said(again);
     EXPECT_EQ(document(stored), whole(10001));
     expectNumbersAndNotesUnique();
 }
@@ -184,15 +202,14 @@ TEST_F(ServerKilled, RightAfterTheCommitTheNewDocumentIsThereWhole)
     storeOldDocument();
     test::OwnServer &server = *ownServer;
     relay->cutAtCommit(linesUnderWay, test::TcpRelay::AtCommit::AnswerDropped, [&server] { server.kill(); });
-    const ClerkOutcome killed = clerk({QStringLiteral("resave"), stored, QStringLiteral("10001"),
-                                       QString::number(lineCount)});
-    ASSERT_TRUE(relay->waitForCut(0)) << "no commit was cut";
-    EXPECT_TRUE(killed.finished);
+    const ClerkOutcome killed =
+        clerk({QStringLiteral("resave"), stored, QStringLiteral("10001"), QString::number(lineCount)});
     // The clerk never learns the outcome of this commit from the killed
     // server, and is not told a failure on a guess.
-    EXPECT_FALSE(killed.errors.contains(QStringLiteral("未存檔"))) << killed.errors.toStdString();
-    EXPECT_TRUE(killed.errors.contains(QStringLiteral("無法確認兌現單 %1 是否已存檔").arg(stored)))
-        << killed.errors.toStdString();
+    ASSERT_TRUE(killed.errors.contains(QStringLiteral("無法確認兌現單 %1 是否已存檔").arg(stored)))
+        << said(killed) << killNote();
+    EXPECT_TRUE(killed.finished);
+    EXPECT_FALSE(killed.errors.contains(QStringLiteral("未存檔"))) << said(killed);
 
     restart();
     EXPECT_EQ(document(stored), whole(10001)) << "the new document, whole";
@@ -208,9 +225,9 @@ TEST_F(ServerKilled, WhileANewDocumentIsWrittenNothingOfItIsStoredAndNumbersStay
     relay->cutAfterClientBytes(killAfterBytes, [&server] { server.kill(); });
     const ClerkOutcome killed = clerk({QStringLiteral("new"), date, QStringLiteral("1"), QStringLiteral("10001"),
                                        QString::number(lineCount)});
-    ASSERT_TRUE(relay->waitForCut(0)) << "the save ended before the kill";
-    EXPECT_NE(killed.exitCode, 0);
-    EXPECT_TRUE(killed.errors.contains(QStringLiteral("交易失敗..!\n資料庫連線已中斷"))) << killed.errors.toStdString();
+    ASSERT_TRUE(killed.errors.contains(QStringLiteral("交易失敗..!\n資料庫連線已中斷")))
+        << said(killed) << killNote();
+    EXPECT_NE(killed.exitCode, 0) << said(killed);
 
     restart();
     EXPECT_EQ(document(stored), whole(1));
@@ -219,7 +236,7 @@ TEST_F(ServerKilled, WhileANewDocumentIsWrittenNothingOfItIsStoredAndNumbersStay
 
     const ClerkOutcome next = clerk({QStringLiteral("new"), date, QStringLiteral("1"), QStringLiteral("20001"),
                                      QString::number(lineCount)});
-    EXPECT_EQ(next.exitCode, 0) << next.errors.toStdString();
+    EXPECT_EQ(next.exitCode, 0) << said(next);
     ASSERT_EQ(next.saved.size(), 1);
     EXPECT_NE(next.saved.first(), stored);
     EXPECT_EQ(document(next.saved.first()), whole(20001));

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace redeem::cashing {
@@ -24,6 +25,13 @@ class ServerWindowTest : public testsupport::PrivateServerTest {
         PrivateServerTest::SetUp();
         ASSERT_TRUE(hostRoot.isValid());
         test::writeWindowFiles(hostDirectory);
+    }
+
+    // A test that failed shows what its windows said.
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cout << "What the windows said:\n" << boxes.transcript();
     }
 
     // A created window on the screen, on the database `params` names.

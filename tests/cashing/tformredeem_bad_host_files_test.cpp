@@ -5,14 +5,11 @@
 // "Bill.ini").
 
 #include "redeem_window_fixture.h"
+#include "support/unprivileged_files.h"
 
 #include <QDir>
 #include <QMap>
 #include <QTest>
-
-#include <pwd.h>
-#include <sys/fsuid.h>
-#include <unistd.h>
 
 namespace redeem::cashing {
 namespace {
@@ -51,27 +48,6 @@ QByteArray signInFile(const QByteArray &accLinkType, const QByteArray &row)
     return R"({"fields":[{"name":"DEP_NO","type":"text"},{"name":"ACC_LINK","type":")" + accLinkType +
            R"("}],"rows":[)" + row + "]}";
 }
-
-// While it lives, this thread opens files with the rights of the
-// unprivileged user "nobody", as a clerk's session would: root passes every
-// permission check, a read-only directory included. An ordinary user needs
-// no change.
-class UnprivilegedFiles {
-  public:
-    UnprivilegedFiles()
-    {
-        if (::geteuid() == 0)
-            if (const passwd *nobody = ::getpwnam("nobody"))
-                ::setfsuid(nobody->pw_uid);
-    }
-    ~UnprivilegedFiles()
-    {
-        if (::geteuid() == 0)
-            ::setfsuid(0);
-    }
-    UnprivilegedFiles(const UnprivilegedFiles &) = delete;
-    UnprivilegedFiles &operator=(const UnprivilegedFiles &) = delete;
-};
 
 struct BadFileCase {
     const char *name;
@@ -160,7 +136,7 @@ TEST_P(BadHostFile, IsReportedByNameAndNothingIsWrittenOverWithLess)
     }
 
     {
-        const UnprivilegedFiles clerk;
+        const test::UnprivilegedFiles clerk;
         window->close();
     }
     EXPECT_FALSE(window->isVisible()) << "the window closes, whatever became of Bill.ini";

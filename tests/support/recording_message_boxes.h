@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace redeem::test {
@@ -22,6 +23,7 @@ class RecordingMessageBoxes final : public ui::MessageBoxes {
     int warning(QWidget *, const QString &text) override
     {
         warnings << text;
+        record("warning", text);
         return ui::ResultOk;
     }
     int confirm(QWidget *, const QString &text) override
@@ -29,10 +31,38 @@ class RecordingMessageBoxes final : public ui::MessageBoxes {
         questions << text;
         if (whileAsking)
             std::exchange(whileAsking, {})();
-        return answers.isEmpty() ? ui::ResultYes : answers.takeFirst();
+        const int answer = answers.isEmpty() ? ui::ResultYes : answers.takeFirst();
+        record(answer == ui::ResultYes  ? "question, Yes"
+               : answer == ui::ResultNo ? "question, No"
+                                        : "question",
+               text);
+        return answer;
     }
-    void notice(QWidget *, const QString &text) override { notices << text; }
-    void error(QWidget *, const QString &text) override { errors << text; }
+    void notice(QWidget *, const QString &text) override
+    {
+        notices << text;
+        record("notice", text);
+    }
+    void error(QWidget *, const QString &text) override
+    {
+        errors << text;
+        record("error", text);
+    }
+
+    // Every box shown since this object was made, in order, whatever a test
+    // cleared since: for the output of a test that failed.
+    std::string transcript() const
+    {
+        return shown_.isEmpty() ? std::string("no box was shown\n") : shown_.join(QString()).toStdString();
+    }
+
+  private:
+    void record(const char *kind, const QString &text)
+    {
+        shown_ << QStringLiteral("[%1] %2\n").arg(QLatin1String(kind), text);
+    }
+
+    QStringList shown_;
 };
 
 } // namespace redeem::test

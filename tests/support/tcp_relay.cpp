@@ -152,6 +152,15 @@ void TcpRelay::setRefusing(bool refusing)
     refusing_ = refusing;
 }
 
+void TcpRelay::setSilent(bool silent)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        silent_ = silent;
+    }
+    wake();
+}
+
 std::int64_t TcpRelay::clientBytes() const
 {
     const std::lock_guard lock(mutex_);
@@ -168,12 +177,20 @@ void TcpRelay::run()
 {
     std::vector<pollfd> watched;
     for (;;) {
+        bool silent = false;
+        {
+            const std::lock_guard lock(mutex_);
+            silent = silent_;
+        }
         watched.clear();
         watched.push_back({wakeRead_, POLLIN, 0});
         watched.push_back({listener_, POLLIN, 0});
-        for (const Pair &pair : pairs_) {
-            watched.push_back({pair.client, POLLIN, 0});
-            watched.push_back({pair.server, POLLIN, 0});
+        // Silent, the connections are not read: what the ends send waits.
+        if (!silent) {
+            for (const Pair &pair : pairs_) {
+                watched.push_back({pair.client, POLLIN, 0});
+                watched.push_back({pair.server, POLLIN, 0});
+            }
         }
         if (poll(watched.data(), watched.size(), -1) < 0) {
             if (errno == EINTR)
@@ -278,12 +295,14 @@ bool TcpRelay::relay(Pair &pair, bool fromClient)
             firing.beforeCut();
     } catch (...) {
     }
-    cutAll();
+    // Marked first: an end that sees the cut may ask at once whether it was
+    // made.
     {
         const std::lock_guard lock(mutex_);
         cut_ = true;
     }
     cutDone_.notify_all();
+    cutAll();
     return true;
 }
 

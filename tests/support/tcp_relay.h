@@ -4,7 +4,7 @@
 // chooses, without the server shutting down cleanly. It keeps accepting new
 // connections after a cut, so that a window opened afterwards reaches the
 // server again, or refuses them while the test plays a server that does not
-// answer.
+// answer. It can also fall silent, as a network that drops packets.
 
 #include <condition_variable>
 #include <cstdint>
@@ -46,12 +46,22 @@ class TcpRelay {
     // clients have sent `bytes` more bytes after this call. Recognising the
     // commit needs a wire that is not encrypted.
     void cutAtCommit(std::int64_t bytes, AtCommit how, std::function<void()> beforeCut = {});
-    // Whether the armed cut has happened, waiting at most `milliseconds`.
+    // Whether the armed cut has happened, waiting at most `milliseconds`. A
+    // cut is marked before either end can see it.
     bool waitForCut(int milliseconds);
 
     // While refusing, a new connection is closed as soon as it is accepted,
     // as a server host that does not answer.
     void setRefusing(bool refusing);
+
+    // While silent, nothing is relayed either way, and no connection is
+    // closed: what each end sends waits unread in the relay, as on a network
+    // that drops every packet. A new connection is taken as ever, and nothing
+    // is relayed on it either. The relay's own TCP still acknowledges what
+    // each end sends (until its buffers fill) and answers keep-alive probes,
+    // so TCP's own time-outs never fire: only the ends' own waits notice.
+    // Once no longer silent, what waited is relayed.
+    void setSilent(bool silent);
 
     // Bytes clients have sent through the relay since it started.
     std::int64_t clientBytes() const;
@@ -86,6 +96,7 @@ class TcpRelay {
     std::condition_variable cutDone_;
     int targetPort_;
     bool refusing_ = false;
+    bool silent_ = false;
     bool stopping_ = false;
     bool cut_ = false;
     std::int64_t clientBytes_ = 0;

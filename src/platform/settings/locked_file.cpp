@@ -25,12 +25,11 @@ int lockWaiting(int descriptor, int operation)
     return result;
 }
 
-bool writeAll(int descriptor, const QByteArray &bytes, off_t offset)
+bool writeAll(int descriptor, const QByteArray &bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t written =
-            ::pwrite(descriptor, bytes.constData() + done, size_t(bytes.size() - done), offset + off_t(done));
+        const ssize_t written = ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -79,8 +78,6 @@ std::optional<QByteArray> LockedFile::read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // A file system without locks still gives the file as it stands.
-    lockWaiting(file.handle(), LOCK_SH);
     QByteArray bytes;
     if (!readAll(file.handle(), bytes))
         return std::nullopt;
@@ -138,30 +135,25 @@ void LockedFile::release()
 
 void LockedFile::replace(const QByteArray &bytes)
 {
-    if (!replaceByRename(bytes)) {
-        if (!writeAll(descriptor_, bytes, 0) || ::ftruncate(descriptor_, off_t(bytes.size())) != 0 ||
-            ::fsync(descriptor_) != 0)
-            fail(QStringLiteral("written"));
-    }
-    written_ = true;
-}
-
-bool LockedFile::replaceByRename(const QByteArray &bytes)
-{
+    // Written anywhere but a new file, a disk without room or a crash would
+    // leave the file half new and half old; without a new file beside it,
+    // the write is refused and the file stays as it is.
     const qsizetype slash = target_.lastIndexOf('/');
     QByteArray temporary = target_.left(slash + 1) + '.' + target_.mid(slash + 1) + ".XXXXXX";
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0)
-        return false;
+        fail(QStringLiteral("written"), QStringLiteral("no new file can be made beside it"));
     // Only root may give a file to another user; the owner goes before the
     // permissions, since a change of owner may clear some of them.
-    if (::fchown(descriptor, opened_.st_uid, opened_.st_gid) != 0 ||
-        ::fchmod(descriptor, opened_.st_mode & 07777) != 0) {
+    if (::fchown(descriptor, opened_.st_uid, opened_.st_gid) != 0) {
+        const int error = errno;
         ::close(descriptor);
         ::unlink(temporary.constData());
-        return false;
+        errno = error;
+        fail(QStringLiteral("written"), QStringLiteral("it cannot be replaced keeping its owner"));
     }
-    bool done = writeAll(descriptor, bytes, 0) && ::fsync(descriptor) == 0;
+    bool done = ::fchmod(descriptor, opened_.st_mode & 07777) == 0 && writeAll(descriptor, bytes) &&
+                ::fsync(descriptor) == 0;
     done = ::close(descriptor) == 0 && done;
     if (!done || ::rename(temporary.constData(), target_.constData()) != 0) {
         const int error = errno;
@@ -169,12 +161,14 @@ bool LockedFile::replaceByRename(const QByteArray &bytes)
         errno = error;
         fail(QStringLiteral("written"));
     }
-    return true;
+    written_ = true;
 }
 
-void LockedFile::fail(const QString &what) const
+void LockedFile::fail(const QString &what, const QString &why) const
 {
-    throw Error(QStringLiteral("%1: the file cannot be %2 (%3)").arg(path_, what, qt_error_string(errno)));
+    const QString cause =
+        why.isEmpty() ? qt_error_string(errno) : why + QStringLiteral(": ") + qt_error_string(errno);
+    throw Error(QStringLiteral("%1: the file cannot be %2 (%3)").arg(path_, what, cause));
 }
 
 } // namespace redeem::settings

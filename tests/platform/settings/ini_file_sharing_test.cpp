@@ -155,18 +155,21 @@ struct PermissionCase {
     std::optional<bool> replacedWhole;
 };
 
-TEST_F(SharedSettingsFile, WritesKeepOwnerAndModeAndWorkWhereOnlyTheFileIsWritable)
+TEST_F(SharedSettingsFile, WritesKeepOwnerAndModeOrAreRefusedWhereNoNewFileCanBeMade)
 {
     using W = Who;
     const PermissionCase cases[] = {
         {"own file in a writable directory: replaced whole", false, W::Self, 0755, W::Self, 0640, W::Self,
          true, true},
-        {"own file in a read-only directory: rewritten in place", false, W::OtherUser, 0555, W::OtherUser,
-         0644, W::OtherUser, true, false},
-        {"another user's shared file in a read-only directory", true, W::Self, 0755, W::Self, 0666,
-         W::OtherUser, true, false},
-        {"another user's shared file in a writable directory keeps its owner", true, W::Self, 0777, W::Self,
-         0666, W::OtherUser, true, false},
+        // No new file can be made beside it: a write in place could be left
+        // half done, so it is refused.
+        {"own file in a read-only directory is refused and unchanged", false, W::OtherUser, 0555,
+         W::OtherUser, 0644, W::OtherUser, false, std::nullopt},
+        {"another user's shared file in a read-only directory is refused and unchanged", true, W::Self, 0755,
+         W::Self, 0666, W::OtherUser, false, std::nullopt},
+        // A new file would not keep the owner.
+        {"another user's shared file in a writable directory is refused and unchanged", true, W::Self, 0777,
+         W::Self, 0666, W::OtherUser, false, std::nullopt},
         {"root's write keeps the user's owner and mode", true, W::Self, 0755, W::OtherUser, 0640, W::Self,
          true, true},
         {"a file the writer may not write is refused and unchanged", false, W::OtherUser, 0777, W::Self, 0444,
@@ -223,20 +226,26 @@ TEST_F(SharedSettingsFile, TwoProcessesWritingOtherSectionsAtOnceLoseNoChange)
     constexpr int writes = 100;
     struct Place {
         const char *name;
-        Who owner;
-        mode_t directoryMode;
+        bool needsTwoUsers;
+        Who owner; // of the directory and the file
+        Who firstWriter, secondWriter;
     };
-    // A writable directory takes the rename; a read-only one the rewrite in place.
-    const Place places[] = {{"writable directory", Who::Self, 0755},
-                            {"read-only directory", Who::OtherUser, 0555}};
+    // Root's writes keep the user's owner; each write replaces the file the
+    // other may be waiting to lock.
+    const Place places[] = {{"one user", false, Who::Self, Who::Self, Who::Self},
+                            {"the file's owner and root", true, Who::OtherUser, Who::OtherUser, Who::Self}};
     for (const Place &place : places) {
         SCOPED_TRACE(place.name);
-        const QString file =
-            layOut(QString::fromLatin1(place.name), place.owner, place.directoryMode, place.owner, 0644);
+        if (place.needsTwoUsers && !asRoot()) {
+            std::cerr << "skipped, needs a second user (run as root): " << place.name << '\n';
+            continue;
+        }
+        const QString file = layOut(QString::fromLatin1(place.name), place.owner, 0755, place.owner, 0644);
+        const struct stat before = statOf(file);
         const std::unique_ptr<QProcess> first =
-            startWriter(file, QStringLiteral("First"), writes, place.owner);
+            startWriter(file, QStringLiteral("First"), writes, place.firstWriter);
         const std::unique_ptr<QProcess> second =
-            startWriter(file, QStringLiteral("Second"), writes, place.owner);
+            startWriter(file, QStringLiteral("Second"), writes, place.secondWriter);
         EXPECT_TRUE(finishedWell(*first));
         EXPECT_TRUE(finishedWell(*second));
 
@@ -247,6 +256,7 @@ TEST_F(SharedSettingsFile, TwoProcessesWritingOtherSectionsAtOnceLoseNoChange)
                 missing += ini.readInteger(section, QStringLiteral("k%1").arg(i), -1) != i;
         EXPECT_EQ(missing, 0) << contentsOf(file).constData();
         EXPECT_EQ(ini.readInteger(QStringLiteral("Other"), QStringLiteral("x"), -1), 1);
+        EXPECT_EQ(statOf(file).st_uid, before.st_uid);
     }
 }
 
