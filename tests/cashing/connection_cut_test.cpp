@@ -11,20 +11,22 @@
 #include "cashing/tformredeem.h"
 #include "platform/sql/connection.h"
 #include "schema/module_database.h"
+#include "server_window_fixture.h"
 #include "support/firebird_fixture.h"
 #include "support/host_files.h"
 #include "support/own_server.h"
 #include "support/qt_printers.h"
 #include "support/recording_message_boxes.h"
 #include "support/tcp_relay.h"
-#include "server_window_fixture.h"
 #include "window_controls.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace redeem::cashing {
@@ -58,14 +60,16 @@ class ConnectionCut : public ServerWindowTest {
                                           "('A1', 1e9, '1102-01')"));
         connection.execute(QStringLiteral("insert into BANK_ACCOUNT (ACNT_ID, NOW_AMT, BANKSUB) values "
                                           "('A2', 1e9, '1102-02')"));
-        connection.execute(QStringLiteral("insert into CHKPAY (ID, ACNT_ID, PROVIDER_ID, PROVIDER_NAME, EXPDATE, "
-                                          "ADVDATE, AMOUNT, RATE, CURRAMT, CHK_TYPE)\n"
-                                          "select N, 'A1', 'P' || N, 'provider of note ' || N, '2001/01/01', "
-                                          "'2001/01/01', 100, 1, 100, '0' from (select first %1 row_number() "
-                                          "over () as N from RDB$FIELDS A cross join RDB$FIELDS B)")
-                               .arg(noteCount));
-        connection.execute(QStringLiteral("insert into CHKPAY (ID, ACNT_ID, EXPDATE, ADVDATE, AMOUNT, RATE, CURRAMT, "
-                                          "CHK_TYPE) values (9001, 'A2', '2001/01/01', '2001/01/01', 5, 1, 5, '0')"));
+        connection.execute(
+            QStringLiteral("insert into CHKPAY (ID, ACNT_ID, PROVIDER_ID, PROVIDER_NAME, EXPDATE, "
+                           "ADVDATE, AMOUNT, RATE, CURRAMT, CHK_TYPE)\n"
+                           "select N, 'A1', 'P' || N, 'provider of note ' || N, '2001/01/01', "
+                           "'2001/01/01', 100, 1, 100, '0' from (select first %1 row_number() "
+                           "over () as N from RDB$FIELDS A cross join RDB$FIELDS B)")
+                .arg(noteCount));
+        connection.execute(
+            QStringLiteral("insert into CHKPAY (ID, ACNT_ID, EXPDATE, ADVDATE, AMOUNT, RATE, CURRAMT, "
+                           "CHK_TYPE) values (9001, 'A2', '2001/01/01', '2001/01/01', 5, 1, 5, '0')"));
     }
 
     // A new document of today on `account` with every note ticked.
@@ -79,8 +83,8 @@ class ConnectionCut : public ServerWindowTest {
     static int count(const sql::ConnectionParams &params, const QString &sql, const QString &number = {})
     {
         sql::Connection connection(params);
-        const data::RecordTable found = number.isNull() ? connection.query(sql)
-                                                         : connection.query(sql, {{"n", number}});
+        const data::RecordTable found =
+            number.isNull() ? connection.query(sql) : connection.query(sql, {{"n", number}});
         return found.rows.value(0).value(0).toInt();
     }
 
@@ -99,17 +103,20 @@ class ConnectionCut : public ServerWindowTest {
     // belongs to a stored header.
     static void expectNoNoteTwiceNorStrayLines(const sql::ConnectionParams &params)
     {
-        EXPECT_EQ(count(params, QStringLiteral("select count(*) from (select CHK_ID from REDEEM_SUB group by CHK_ID "
-                                               "having count(*) > 1)")),
+        EXPECT_EQ(count(params,
+                        QStringLiteral("select count(*) from (select CHK_ID from REDEEM_SUB group by CHK_ID "
+                                       "having count(*) > 1)")),
                   0);
-        EXPECT_EQ(count(params, QStringLiteral("select count(*) from REDEEM_SUB S where not exists (select 1 from "
-                                               "REDEEM_MASTER M where M.MASTERBILLID = S.MASTERBILLID)")),
-                  0);
+        EXPECT_EQ(
+            count(params, QStringLiteral("select count(*) from REDEEM_SUB S where not exists (select 1 from "
+                                         "REDEEM_MASTER M where M.MASTERBILLID = S.MASTERBILLID)")),
+            0);
     }
 
     static int lines(const sql::ConnectionParams &params, const QString &number)
     {
-        return count(params, QStringLiteral("select count(*) from REDEEM_SUB where MASTERBILLID = :n"), number);
+        return count(params, QStringLiteral("select count(*) from REDEEM_SUB where MASTERBILLID = :n"),
+                     number);
     }
 
     // The same coordinates, through the relay.
@@ -208,16 +215,18 @@ TEST_F(ConnectionCut, WhileTheLinesOfAnEditedDocumentAreWrittenTheOldDocumentSta
     relay.cutAfterClientBytes(linesUnderWay + cutAfterBytes);
     press(*window, Qt::Key_F8);
     ASSERT_EQ(boxes.warnings, QStringList{saveFailed + u'\n' + connectionLost}) << cutNote(relay);
-    EXPECT_EQ(window->recordSets().CDS_RedeemMaster().asString(QStringLiteral("NOTE")), QStringLiteral("second"));
+    EXPECT_EQ(window->recordSets().CDS_RedeemMaster().asString(QStringLiteral("NOTE")),
+              QStringLiteral("second"));
     EXPECT_EQ(window->recordSets().CDS_RedeemMaster().asString(QStringLiteral("TOTAL_COUNT")),
               QString::number(noteCount - 1));
     // The server rolls the cut transaction back once it sees the client
     // gone; a reader meanwhile sees the stored version all the same.
     EXPECT_EQ(storedNumbers(database.params()), QStringList{number});
-    EXPECT_EQ(count(database.params(),
-                    QStringLiteral("select count(*) from REDEEM_MASTER where MASTERBILLID = :n and NOTE = 'first'"),
-                    number),
-              1);
+    EXPECT_EQ(
+        count(database.params(),
+              QStringLiteral("select count(*) from REDEEM_MASTER where MASTERBILLID = :n and NOTE = 'first'"),
+              number),
+        1);
     EXPECT_EQ(lines(database.params(), number), noteCount);
     window->close();
     window.reset();
@@ -231,7 +240,8 @@ TEST_F(ConnectionCut, WhileTheLinesOfAnEditedDocumentAreWrittenTheOldDocumentSta
     EXPECT_TRUE(boxes.questions.isEmpty()) << boxes.questions.join(u'\n').toStdString();
     EXPECT_EQ(storedNumbers(database.params()), QStringList{number});
     EXPECT_EQ(count(database.params(),
-                    QStringLiteral("select count(*) from REDEEM_MASTER where MASTERBILLID = :n and NOTE = 'second'"),
+                    QStringLiteral(
+                        "select count(*) from REDEEM_MASTER where MASTERBILLID = :n and NOTE = 'second'"),
                     number),
               1);
     EXPECT_EQ(lines(database.params(), number), noteCount - 1);
@@ -266,13 +276,15 @@ class CommitCut : public ConnectionCut {
 
     // Saves a new document of every note of A1 with the relay armed to cut
     // at the save's commit; returns its number.
-    QString saveCutAtCommit(test::TcpRelay::AtCommit how, std::function<void()> beforeCut = {})
+    QString saveCutAtCommit(test::TcpRelay::AtCommit how, std::function<void()> beforeCut = {},
+                            const std::optional<sql::ConnectionParams> &params = {})
     {
-        auto window = openWindow(relayed);
+        auto window = openWindow(params.value_or(relayed));
         enterDocument(*window, QStringLiteral("A1"));
         relay->cutAtCommit(linesUnderWay, how, std::move(beforeCut));
         press(*window, Qt::Key_F8);
-        const QString number = window->recordSets().CDS_RedeemMaster().asString(QStringLiteral("MASTERBILLID"));
+        const QString number =
+            window->recordSets().CDS_RedeemMaster().asString(QStringLiteral("MASTERBILLID"));
         EXPECT_EQ(window->recordSets().CDS_RedeemSub().recordCount(), noteCount);
         window->close();
         return number;
@@ -287,10 +299,22 @@ class CommitCut : public ConnectionCut {
         enterDocument(*window, QStringLiteral("A2"));
         press(*window, Qt::Key_F8);
         EXPECT_TRUE(boxes.warnings.isEmpty()) << boxes.warnings.join(u'\n').toStdString();
-        const QString number = window->recordSets().CDS_RedeemMaster().asString(QStringLiteral("MASTERBILLID"));
+        const QString number =
+            window->recordSets().CDS_RedeemMaster().asString(QStringLiteral("MASTERBILLID"));
         EXPECT_NE(number, cut);
         EXPECT_EQ(lines(database->params(), number), 1);
         window->close();
+    }
+
+    // The relayed coordinates with a short lock wait and answer time-out:
+    // a call left unanswered is given up after 1 + 3 seconds, and the check
+    // that follows a lost commit ends within 3 seconds.
+    sql::ConnectionParams impatient() const
+    {
+        sql::ConnectionParams params = relayed;
+        params.lockTimeoutSeconds = 1;
+        params.answerTimeoutSeconds = 3;
+        return params;
     }
 
     std::unique_ptr<test::OwnServer> ownServer;
@@ -298,6 +322,14 @@ class CommitCut : public ConnectionCut {
     std::unique_ptr<test::TcpRelay> relay;
     sql::ConnectionParams relayed;
 };
+
+// How long a save on a link that fell silent may take in all: opening the
+// window and writing the lines, the unanswered commit (1 + 3 seconds) and the
+// check after it (3 seconds), with room for a loaded machine. Without a bound
+// the window would wait as long as TCP does, which on a silent relay is for
+// ever.
+constexpr qint64 silentSaveBoundMilliseconds = 60000;
+const QString unanswered = QStringLiteral("秒未回應");
 
 TEST_F(CommitCut, ACommitThatWentThroughIsToldAsStoredOnceTheDatabaseSaysSo)
 {
@@ -342,6 +374,74 @@ TEST_F(CommitCut, ACommitThatNeverArrivedIsToldAsFailedAndTheDocumentSavesOnceAg
     EXPECT_EQ(storedNumbers(database->params()), QStringList{saved});
     EXPECT_EQ(lines(database->params(), saved), noteCount);
     expectNoNoteTwiceNorStrayLines(database->params());
+}
+
+// The commit reaches the server and then the link falls silent, the
+// server's end still open: the window gives the connection up after its
+// bound, asks afresh, and learns that the commit went through.
+TEST_F(CommitCut, ACommitOnALinkThatFellSilentIsGivenUpWithinTheBoundAndAskedAbout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString number = saveCutAtCommit(test::TcpRelay::AtCommit::Silenced, {}, impatient());
+    const qint64 took = timer.elapsed();
+
+    ASSERT_EQ(boxes.warnings.size(), 1) << boxes.transcript();
+    const QString told = boxes.warnings.first();
+    EXPECT_TRUE(told.contains(unanswered)) << told.toStdString();
+    EXPECT_TRUE(told.contains(number + u' ' + storedAfterAll)) << told.toStdString();
+    EXPECT_LT(took, silentSaveBoundMilliseconds);
+    EXPECT_EQ(storedNumbers(database->params()), QStringList{number});
+    EXPECT_EQ(lines(database->params(), number), noteCount);
+}
+
+// The server is still carrying the commit out (a trigger of the suite takes
+// its time) when the window asks: the window's reading waits for it and
+// tells what it ended as, never "not stored" for a document that is stored.
+TEST_F(CommitCut, ACommitStillRunningWhenTheWindowAsksIsWaitedFor)
+{
+    sql::Connection(database->params())
+        .execute(QStringLiteral(
+            "create trigger T_SLOW_COMMIT on transaction commit as\n"
+            "declare started timestamp;\n"
+            "begin\n"
+            "  if (exists(select 1 from REDEEM_MASTER\n"
+            "             where RDB$RECORD_VERSION = current_transaction)) then\n"
+            "  begin\n"
+            "    started = cast('now' as timestamp);\n"
+            "    while (datediff(millisecond from started to cast('now' as timestamp)) < 5000) do\n"
+            "      started = started;\n"
+            "  end\n"
+            "end"));
+    const QString number = saveCutAtCommit(test::TcpRelay::AtCommit::Silenced, {}, impatient());
+
+    ASSERT_EQ(boxes.warnings.size(), 1) << boxes.transcript();
+    const QString told = boxes.warnings.first();
+    const bool stored = storedNumbers(database->params()) == QStringList{number};
+    EXPECT_TRUE(stored) << "the server finished the commit it had received";
+    EXPECT_EQ(told.contains(number + u' ' + storedAfterAll), stored) << told.toStdString();
+    EXPECT_FALSE(told.contains(notStored)) << told.toStdString();
+    expectNoNoteTwiceNorStrayLines(database->params());
+}
+
+// The whole link falls silent, new connections too: the window cannot learn
+// the outcome, says so within its bound, and does not guess.
+TEST_F(CommitCut, ACommitOnALinkThatStaysSilentIsToldAsUnknownWithinTheBound)
+{
+    QElapsedTimer timer;
+    timer.start();
+    test::TcpRelay &silencer = *relay;
+    const QString number = saveCutAtCommit(
+        test::TcpRelay::AtCommit::Silenced, [&silencer] { silencer.setSilent(true); }, impatient());
+    const qint64 took = timer.elapsed();
+
+    ASSERT_EQ(boxes.warnings.size(), 1) << boxes.transcript();
+    const QString told = boxes.warnings.first();
+    EXPECT_TRUE(told.contains(cannotTell.arg(number))) << told.toStdString();
+    EXPECT_TRUE(told.contains(unanswered)) << told.toStdString();
+    EXPECT_LT(took, silentSaveBoundMilliseconds);
+    relay->setSilent(false);
+    EXPECT_EQ(storedNumbers(database->params()), QStringList{number}) << "the server committed all the same";
 }
 
 // The database cannot be reached for the whole time the window asks: the

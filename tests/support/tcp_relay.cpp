@@ -1,8 +1,8 @@
 #include "support/tcp_relay.h"
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -73,8 +73,8 @@ bool endsWithCommit(const unsigned char *data, std::size_t size)
         return false;
     const unsigned char *packet = data + size - 8;
     // A handle is a 16-bit number carried in four bytes.
-    return packet[0] == 0 && packet[1] == 0 && packet[2] == 0 && packet[3] == commitOperation && packet[4] == 0 &&
-           packet[5] == 0;
+    return packet[0] == 0 && packet[1] == 0 && packet[2] == 0 && packet[3] == commitOperation &&
+           packet[4] == 0 && packet[5] == 0;
 }
 
 } // namespace
@@ -112,6 +112,10 @@ TcpRelay::~TcpRelay()
     wake();
     thread_.join();
     cutAll();
+    for (const Pair &pair : silenced_) {
+        closeHard(pair.client);
+        closeHard(pair.server);
+    }
     close(listener_);
     close(wakeRead_);
     close(wakeWrite_);
@@ -295,6 +299,8 @@ bool TcpRelay::relay(Pair &pair, bool fromClient)
             firing.beforeCut();
     } catch (...) {
     }
+    if (firing.atCommit && firing.how == AtCommit::Silenced)
+        writeAll(to, buffer, size);
     // Marked first: an end that sees the cut may ask at once whether it was
     // made.
     {
@@ -302,7 +308,12 @@ bool TcpRelay::relay(Pair &pair, bool fromClient)
         cut_ = true;
     }
     cutDone_.notify_all();
-    cutAll();
+    if (firing.atCommit && firing.how == AtCommit::Silenced) {
+        silenced_.insert(silenced_.end(), pairs_.begin(), pairs_.end());
+        pairs_.clear();
+    } else {
+        cutAll();
+    }
     return true;
 }
 

@@ -25,6 +25,12 @@ class TcpRelay {
         // The commit reaches the server, which commits and answers; the
         // answer is dropped, so the client cannot know.
         AnswerDropped,
+        // The commit reaches the server; from then on the connections open
+        // at that moment fall silent both ways and stay open until the relay
+        // ends, so that neither end learns anything more on them (the server
+        // goes on with the commit as long as it takes). Connections made
+        // afterwards are relayed as ever.
+        Silenced,
     };
 
     // Listens on a free port of 127.0.0.1 and relays each connection to
@@ -90,7 +96,8 @@ class TcpRelay {
     int port_ = 0;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
-    std::vector<Pair> pairs_; // the relay thread's own
+    std::vector<Pair> pairs_;    // the relay thread's own
+    std::vector<Pair> silenced_; // the relay thread's own, closed when the relay ends
 
     mutable std::mutex mutex_;
     std::condition_variable cutDone_;
