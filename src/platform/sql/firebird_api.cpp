@@ -2,6 +2,8 @@
 
 #include "platform/text/big5.h"
 
+#include <ibase.h>
+
 namespace redeem::sql::fb {
 
 Firebird::IUtil *util()
@@ -66,11 +68,14 @@ SqlError toSqlError(const Firebird::FbException &failure, MessageText text, cons
         if (vector[i] == isc_arg_gds)
             codes.append(vector[i + 1]);
     const int sqlCode = static_cast<int>(isc_sqlcode(vector));
+    char state[6] = {};
+    fb_sqlstate(state, vector);
+    const QString sqlState = QString::fromLatin1(state, qsizetype(qstrnlen(state, sizeof state)));
     // The engine's text says what broke, not what the clerk can do: a lost
     // attachment never comes back, so every later command would fail alike.
     if (SqlError(QString(), sqlCode, codes).isConnectionLost())
-        return SqlError(prefix + message + u'\n' + connectionLostAdvice, sqlCode, codes);
-    return SqlError(prefix + message, sqlCode, codes);
+        return SqlError(prefix + message + u'\n' + connectionLostAdvice, sqlCode, codes, sqlState, message);
+    return SqlError(prefix + message, sqlCode, codes, sqlState, message);
 }
 
 } // namespace redeem::sql::fb

@@ -9,6 +9,12 @@ SqlError::SqlError(const QString &message, int sqlCode, const QList<qint64> &cod
 {
 }
 
+SqlError::SqlError(const QString &message, int sqlCode, const QList<qint64> &codes, const QString &sqlState,
+                   const QString &databaseText)
+    : Error(message), sqlCode_(sqlCode), codes_(codes), sqlState_(sqlState), databaseText_(databaseText)
+{
+}
+
 bool SqlError::isUpdateConflict() const noexcept
 {
     return hasCode(isc_update_conflict);

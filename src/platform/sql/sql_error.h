@@ -13,8 +13,18 @@ namespace redeem::sql {
 class SqlError : public Error {
   public:
     SqlError(const QString &message, int sqlCode, const QList<qint64> &codes);
+    // With the SQLSTATE of the status and the text Firebird gave, as it gave
+    // it, for the diagnostic log and the details a clerk can pass on.
+    SqlError(const QString &message, int sqlCode, const QList<qint64> &codes, const QString &sqlState,
+             const QString &databaseText);
 
     int sqlCode() const noexcept { return sqlCode_; }
+    const QString &sqlState() const noexcept { return sqlState_; }
+    // Firebird's own text; the message when none was kept apart.
+    const QString &databaseText() const noexcept
+    {
+        return databaseText_.isEmpty() ? message() : databaseText_;
+    }
     // The first error code of the status, 0 when there is none.
     qint64 primaryCode() const noexcept { return codes_.isEmpty() ? 0 : codes_.first(); }
     const QList<qint64> &codes() const noexcept { return codes_; }
@@ -34,6 +44,8 @@ class SqlError : public Error {
   private:
     int sqlCode_;
     QList<qint64> codes_;
+    QString sqlState_;
+    QString databaseText_;
 };
 
 } // namespace redeem::sql
