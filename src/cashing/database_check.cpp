@@ -247,13 +247,14 @@ QList<DatabaseFinding> severalCounterRows(sql::Connection &connection)
     for (const QList<QVariant> &row : found.rows) {
         const QString date = data::heldText(row[0]);
         const QString rows = QStringLiteral("%1 rows").arg(row[1].toLongLong());
-        findings.append(DatabaseFinding{Kind::SeveralCounterRows, QStringLiteral("TEMP_REDEEMID"), date, rows,
-                         QStringLiteral("1 row"),
-                         QStringLiteral("TEMP_REDEEMID: the date %1 has %2 counter rows, so no document of that "
-                                        "date can be numbered (%3 merges them)")
-                             .arg(date)
-                             .arg(row[1].toLongLong())
-                             .arg(QString::fromLatin1(upgradeCommand))});
+        findings.append(DatabaseFinding{
+            Kind::SeveralCounterRows, QStringLiteral("TEMP_REDEEMID"), date, rows, QStringLiteral("1 row"),
+            QStringLiteral("TEMP_REDEEMID: the date %1 has %2 counter rows, so no document of that "
+                           "date can be numbered (%3 merges them when they agree in every column "
+                           "but LAST_ID)")
+                .arg(date)
+                .arg(row[1].toLongLong())
+                .arg(QString::fromLatin1(upgradeCommand))});
     }
     return findings;
 }
