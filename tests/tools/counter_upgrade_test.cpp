@@ -1,4 +1,5 @@
-// What upgrade-database does with several counter rows of a date.
+// What check-database and upgrade-database do with the counter table: a
+// counter behind the stored numbers of its date, and several rows of a date.
 
 #include "admin_command_test.h"
 #include "platform/data/field_value.h"
@@ -24,7 +25,7 @@ QVariant cell(const QString &text)
 }
 
 // The suite's database with counter rows "date|LAST_ID|SITE_MEMO" ("-" for
-// NULL), and the output of the last command run on it.
+// NULL) and stored documents, and the output of the last command run on it.
 class CounterCommand : public test::AdminCommandTest {
   protected:
     void SetUp() override { testsupport::createSuiteTables(db.params()); }
@@ -40,6 +41,15 @@ class CounterCommand : public test::AdminCommandTest {
                                 {"SITE_MEMO", cell(values[2])},
                                 {"LAST_ID", values[1] == u"-" ? QVariant() : QVariant(values[1].toInt())}});
         }
+    }
+
+    void store(const QStringList &numbers)
+    {
+        sql::Connection connection(db.params());
+        for (const QString &number : numbers)
+            connection.execute(
+                QStringLiteral("INSERT INTO REDEEM_MASTER (MASTERBILLID) VALUES (:MASTERBILLID)"),
+                {{"MASTERBILLID", number}});
     }
 
     // Every counter row by its key (hex), as "date|LAST_ID|SITE_MEMO".
@@ -90,6 +100,103 @@ QStringList findingsOfKind(const QString &json, const QString &kind)
                      .join(u'|');
     }
     return found;
+}
+
+TEST_F(CounterCommand, CountersBehindTheStoredNumbersAreReportedAndRaised)
+{
+    struct Case {
+        const char *name;
+        QStringList counterRows;
+        QStringList stored;
+        // "LAST_ID|highest stored" when reported, the counter after the upgrade.
+        QString behind;
+        QString after;
+    };
+    const Case cases[] = {
+        {"set back below a five-digit sequence, which a four-digit one does not hide",
+         {"2026/11/30|1|m"},
+         {"202611300001", "202611309999", "2026113010000"},
+         "1|10000",
+         "2026/11/30|10001|m"},
+        {"at the highest stored number",
+         {"2026/12/01|3|m"},
+         {"202612010002", "202612010003"},
+         "3|3",
+         "2026/12/01|4|m"},
+        {"without a number", {"2026/12/02|-|m"}, {"202612020001"}, "NULL|1", "2026/12/02|2|m"},
+        {"just past the highest stored number",
+         {"2026/12/03|3|m"},
+         {"202612030001", "202612030002"},
+         {},
+         "2026/12/03|3|m"},
+        {"stored numbers whose sequence is not all digits do not count",
+         {"2026/12/04|2|m"},
+         {"202612040001", "20261204xxxx", "202612040009-1", "2026120400 9", "20261204"},
+         {},
+         "2026/12/04|2|m"},
+        {"the numbers of another date do not count",
+         {"2026/12/05|2|m"},
+         {"202612060050"},
+         {},
+         "2026/12/05|2|m"},
+        {"several rows, the highest of them behind",
+         {"2026/12/07|3|m", "2026/12/07|5|m"},
+         {"202612070009"},
+         "5|9",
+         "2026/12/07|10|m"},
+    };
+    QStringList behind;
+    QStringList after;
+    for (const Case &c : cases) {
+        addCounterRows(c.counterRows);
+        store(c.stored);
+        if (!c.behind.isEmpty()) {
+            const QStringList numbers = c.behind.split(u'|');
+            behind << QStringLiteral("%1|LAST_ID %2|LAST_ID %3")
+                          .arg(c.counterRows.first().left(10), numbers[0])
+                          .arg(numbers[1].toLongLong() + 1);
+        }
+        after << c.after;
+    }
+    // A date with stored documents whose counter row was deleted: numbering
+    // makes its row past them.
+    store({"202612080001", "202612080002"});
+
+    ASSERT_EQ(run({"check-database", database(), "--json"}), 1) << err.toStdString();
+    EXPECT_EQ(findingsOfKind(out, QStringLiteral("counter-behind")), behind) << out.toStdString();
+
+    // The text names the date, the counter and the highest stored number.
+    ASSERT_EQ(run({"check-database", database()}), 1) << err.toStdString();
+    for (const QString &line :
+         {QStringLiteral("TEMP_REDEEMID: the counter of 2026/11/30 is behind its stored "
+                         "documents: its LAST_ID is 1, but REDEEM_MASTER holds numbers "
+                         "of that date up to the sequence 10000, so a new document of "
+                         "that date would take a stored number (redeem-admin "
+                         "upgrade-database raises it to 10001)"),
+          QStringLiteral("the counter of 2026/12/02 is behind its stored documents: its "
+                         "LAST_ID is NULL")})
+        EXPECT_TRUE(out.contains(line)) << out.toStdString();
+    for (const char *date : {"2026/12/03", "2026/12/04", "2026/12/05", "2026/12/08"})
+        EXPECT_FALSE(out.contains(QStringLiteral("counter of %1").arg(QString::fromLatin1(date))))
+            << out.toStdString();
+
+    ASSERT_EQ(run({"upgrade-database", database()}), 0) << err.toStdString();
+    // Each raise names the date, the counter and the highest stored number.
+    const QString raise =
+        QStringLiteral("UPDATE TEMP_REDEEMID SET LAST_ID = ? WHERE BILL_DATE = ? AND (LAST_ID "
+                       "< ? OR LAST_ID IS NULL);  -- ? = %1, '%2', %1\n"
+                       "  -- raises the counter of %2 from LAST_ID %3: REDEEM_MASTER holds "
+                       "numbers of that date up to the sequence %4\n");
+    for (const QString &statement :
+         {raise.arg("10001", "2026/11/30", "1", "10000"), raise.arg("2", "2026/12/02", "NULL", "1"),
+          raise.arg("10", "2026/12/07", "5", "9")})
+        EXPECT_TRUE(out.contains(statement)) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("UPDATE TEMP_REDEEMID")), behind.size()) << out.toStdString();
+    EXPECT_EQ(counterRows(), after);
+
+    ASSERT_EQ(run({"check-database", database()}), 0) << out.toStdString();
+    ASSERT_EQ(run({"upgrade-database", database()}), 0) << err.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("nothing to do: "))) << out.toStdString();
 }
 
 // Each delete names its row by key and shows it: the dry run shows what
@@ -160,8 +267,9 @@ TEST_F(CounterCommand, RowsThatDifferInASuiteColumnAreListedAndNothingChanges)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         sql::Connection(db.params()).execute(QStringLiteral("DELETE FROM TEMP_REDEEMID"));
-        // Rows that agree: merged were it not for the others.
+        // Rows that agree, and a counter behind: mended were it not for the others.
         addCounterRows(c.rows + QStringList{"2026/12/18|4|x", "2026/12/18|4|x", "2026/12/19|1|y"});
+        store({"202612190005"});
         const QStringList before = counterRows();
 
         for (const char *dryRun : {"--dry-run", ""}) {

@@ -231,8 +231,9 @@ TEST_F(DatabaseCommand, UpgradeAddsTheIndexAndKeyAndMergesCounterRowsOnceThenHas
     ASSERT_EQ(run({"check-database", database()}), 0) << out.toStdString() << err.toStdString();
     EXPECT_EQ(outLines(), QStringList{database() +
                                       QStringLiteral(" serves the module: every table and column it needs is "
-                                                     "there, with its index, its unique key and one counter "
-                                                     "row per date.")});
+                                                     "there, with its index, its unique key, one counter row "
+                                                     "per date and every counter ahead of its date's stored "
+                                                     "numbers.")});
     ASSERT_EQ(run({"check-database", database(), "--json"}), 0) << err.toStdString();
     const QJsonObject report = QJsonDocument::fromJson(out.toUtf8()).object();
     EXPECT_EQ(report.value(QStringLiteral("serves")), QJsonValue(true));
@@ -304,6 +305,9 @@ TEST_F(DatabaseCommand, UpgradeRefusesWhenTheSuitesTablesFallShortAndChangesNoth
          "ALTER TABLE REDEEM_MASTER DROP BANK_NAME;\n"
          "ALTER TABLE REDEEM_MASTER ADD BANK_NAME VARCHAR(10) CHARACTER SET NONE;",
          "REDEEM_MASTER.BANK_NAME: VARCHAR(10) holds 10 bytes"},
+        // Whether a counter is behind the stored numbers is not asked then.
+        {"a header without its number", "ALTER TABLE REDEEM_MASTER DROP MASTERBILLID",
+         "REDEEM_MASTER.MASTERBILLID: column missing"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

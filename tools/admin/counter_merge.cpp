@@ -122,7 +122,9 @@ QList<UpgradeStep> counterMergeSteps(sql::Transaction &transaction, const QStrin
         // The last row holds the highest LAST_ID, and so does the date's
         // counter once the others are gone.
         for (qsizetype i = 0; i + 1 < date.rows.size(); ++i)
-            steps.append({deleteStatement, {{"ROW_KEY", date.rows[i].key}}, rowText(several, date.rows[i])});
+            steps.append({deleteStatement,
+                          {{"ROW_KEY", date.rows[i].key}},
+                          QStringLiteral("deletes the row ") + rowText(several, date.rows[i])});
     return steps;
 }
 

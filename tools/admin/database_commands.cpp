@@ -80,6 +80,21 @@ QJsonObject findingsJson(const QString &database, const QList<DatabaseFinding> &
             {QStringLiteral("findings"), list}};
 }
 
+// Raises the counter of a date to follow the highest number stored for it.
+// A clerk who took a number since the check has moved it on already: a
+// counter is never set back.
+UpgradeStep raiseStep(const cashing::CounterBehind &counter)
+{
+    return {
+        QStringLiteral("UPDATE TEMP_REDEEMID SET LAST_ID = :LAST_ID WHERE BILL_DATE = :BILL_DATE AND "
+                       "(LAST_ID < :LAST_ID OR LAST_ID IS NULL)"),
+        {{"LAST_ID", counter.highestStored + 1}, {"BILL_DATE", counter.date}},
+        QStringLiteral("raises the counter of %1 from LAST_ID %2: REDEEM_MASTER holds numbers of that date "
+                       "up to the sequence %3")
+            .arg(counter.date, sqlLiteral(counter.lastId))
+            .arg(counter.highestStored)};
+}
+
 UpgradeStep createIndex(const OwnedIndex &index)
 {
     return {
@@ -90,7 +105,8 @@ UpgradeStep createIndex(const OwnedIndex &index)
 }
 
 // The statements that mend what the check found: the counter rows first, so
-// that the unique key can be built over one row per date.
+// that the unique key can be built over one row per date, and each date's
+// counter raised once it is one row.
 QList<UpgradeStep> upgradeSteps(sql::Transaction &transaction, const QList<DatabaseFinding> &findings,
                                 const QString &database)
 {
@@ -102,6 +118,9 @@ QList<UpgradeStep> upgradeSteps(sql::Transaction &transaction, const QList<Datab
     // Without the unique key new duplicates may have come since the check.
     if (found(DatabaseFinding::Kind::MissingUniqueKey) || found(DatabaseFinding::Kind::SeveralCounterRows))
         steps += counterMergeSteps(transaction, database);
+    if (found(DatabaseFinding::Kind::CounterBehind))
+        for (const cashing::CounterBehind &counter : cashing::countersBehind(transaction))
+            steps.append(raiseStep(counter));
     if (found(DatabaseFinding::Kind::MissingIndex))
         steps.append(createIndex(cashing::chequeIndex()));
     if (found(DatabaseFinding::Kind::MissingUniqueKey))
@@ -145,7 +164,8 @@ int runCheckDatabase(const QStringList &arguments, QTextStream &out)
         out << finding.text << '\n';
     if (findings.isEmpty()) {
         out << line.params.database << " serves the module: every table and column it needs is there, "
-            << "with its index, its unique key and one counter row per date.\n";
+            << "with its index, its unique key, one counter row per date and every counter ahead of its "
+               "date's stored numbers.\n";
         return 0;
     }
     const auto mended = std::count_if(findings.cbegin(), findings.cend(),
@@ -177,13 +197,15 @@ int runUpgradeDatabase(const QStringList &arguments, QTextStream &out)
     if (!unmended.isEmpty())
         throw Error(refusal(database, unmended));
 
-    // The counter rows are merged and both indexes made in one transaction:
-    // an upgrade that fails anywhere leaves the database as it was.
+    // The counter rows are merged, the counters raised and both indexes made
+    // in one transaction: an upgrade that fails anywhere leaves the database
+    // as it was.
     sql::Transaction transaction(connection);
     const QList<UpgradeStep> steps = upgradeSteps(transaction, findings, database);
     if (steps.isEmpty()) {
         out << "nothing to do: " << database << " already has the index " << cashing::chequeIndex().name
-            << ", the unique key " << cashing::counterKey().name << " and one counter row per date.\n";
+            << ", the unique key " << cashing::counterKey().name
+            << ", one counter row per date and every counter ahead of its date's stored numbers.\n";
         return 0;
     }
     for (const UpgradeStep &step : steps)

@@ -36,8 +36,8 @@ QString printed(const UpgradeStep &step)
             values << sqlLiteral(step.params.value(step.params.indexOf(name)));
         line += QStringLiteral("  -- ? = ") + values.join(QStringLiteral(", "));
     }
-    if (!step.deletedRow.isEmpty())
-        line += QStringLiteral("\n  -- deletes the row ") + step.deletedRow;
+    if (!step.note.isEmpty())
+        line += QStringLiteral("\n  -- ") + step.note;
     return line;
 }
 

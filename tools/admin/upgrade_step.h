@@ -11,16 +11,17 @@ namespace redeem::admin {
 struct UpgradeStep {
     QString sql;
     sql::Params params;
-    // The row the statement deletes, every column with its value, so that
-    // the administrator sees what goes; empty for other statements.
-    QString deletedRow;
+    // What the statement changes, for the administrator to see: the row a
+    // delete removes with every column, the counter a raise moves; empty for
+    // other statements.
+    QString note;
 };
 
 // A value as SQL writes it: 'text', 12, NULL, and bytes as x'8000000001000000'.
 QString sqlLiteral(const QVariant &value);
 
 // The statement as the engine receives it with its values in the order of
-// its placeholders, and on a line of its own the row it deletes.
+// its placeholders, and on a line of its own what it changes.
 QString printed(const UpgradeStep &step);
 
 } // namespace redeem::admin
