@@ -13,14 +13,16 @@ namespace {
 // Every column of the counter rows of the dates that have several, as the
 // table is in the database, after the row's key. Firebird 3 writes no bytes
 // as hex but a UUID's: the key (8 bytes of a table's row) is read as the
-// first half of the UUID made of it twice. The rows of a date come ordered
-// by LAST_ID, the highest last, and alike ones as they are stored.
+// first half of the UUID made of it twice. The dates are met in a join: a
+// subquery under IN would group the whole table again for every row. The
+// rows of a date come ordered by LAST_ID, the highest last, and alike ones
+// as they are stored.
 const QString severalRowsStatement =
     QStringLiteral("select uuid_to_char(cast(T.RDB$DB_KEY as char(8) character set octets) ||\n"
                    "                    cast(T.RDB$DB_KEY as char(8) character set octets)) as ROW_KEY, T.*\n"
                    "from TEMP_REDEEMID T\n"
-                   "where T.BILL_DATE in (select BILL_DATE from TEMP_REDEEMID where BILL_DATE is not null\n"
-                   "                      group by BILL_DATE having count(*) > 1)\n"
+                   "join (select BILL_DATE from TEMP_REDEEMID where BILL_DATE is not null\n"
+                   "      group by BILL_DATE having count(*) > 1) D on D.BILL_DATE = T.BILL_DATE\n"
                    "order by T.BILL_DATE, T.LAST_ID nulls first, T.RDB$DB_KEY");
 
 const QString deleteStatement = QStringLiteral("DELETE FROM TEMP_REDEEMID WHERE RDB$DB_KEY = :ROW_KEY");
