@@ -3,8 +3,11 @@
 #include "cashing/database_needs.h"
 #include "platform/data/field_value.h"
 #include "platform/sql/connection.h"
+#include "platform/sql/transaction.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace redeem::cashing {
 namespace {
@@ -247,13 +250,60 @@ QList<DatabaseFinding> severalCounterRows(sql::Connection &connection)
     for (const QList<QVariant> &row : found.rows) {
         const QString date = data::heldText(row[0]);
         const QString rows = QStringLiteral("%1 rows").arg(row[1].toLongLong());
-        findings.append(DatabaseFinding{Kind::SeveralCounterRows, QStringLiteral("TEMP_REDEEMID"), date, rows,
-                         QStringLiteral("1 row"),
-                         QStringLiteral("TEMP_REDEEMID: the date %1 has %2 counter rows, so no document of that "
-                                        "date can be numbered (%3 merges them)")
-                             .arg(date)
-                             .arg(row[1].toLongLong())
-                             .arg(QString::fromLatin1(upgradeCommand))});
+        findings.append(DatabaseFinding{
+            Kind::SeveralCounterRows, QStringLiteral("TEMP_REDEEMID"), date, rows, QStringLiteral("1 row"),
+            QStringLiteral("TEMP_REDEEMID: the date %1 has %2 counter rows, so no document of that "
+                           "date can be numbered (%3 merges them when they agree in every column "
+                           "but LAST_ID)")
+                .arg(date)
+                .arg(row[1].toLongLong())
+                .arg(QString::fromLatin1(upgradeCommand))});
+    }
+    return findings;
+}
+
+// The highest sequence of each date among the stored numbers, beside the
+// highest LAST_ID of the date's counter rows (NULL read as 0, as numbering
+// reads it). A number counts when what follows its eight date digits is all
+// digits, blanks that pad a CHAR column aside (in dates too); a sequence of
+// more digits than a BIGINT holds is beyond every counter and is passed
+// over. The stored numbers are read once, grouped by their date digits, and
+// met with the counters in one join.
+const QString countersBehindStatement = QStringLiteral(
+    "select C.BILL_DATE, C.LAST_ID, S.HIGHEST\n"
+    "from (select trim(trailing from BILL_DATE) as BILL_DATE, max(LAST_ID) as LAST_ID,\n"
+    "        max(coalesce(LAST_ID, 0)) as NEXT_ID\n"
+    "      from TEMP_REDEEMID where trim(trailing from BILL_DATE) similar to '[0-9]{4}/[0-9]{2}/[0-9]{2}'\n"
+    "      group by 1) C\n"
+    "join (select left(BILLID, 8) as DATE_DIGITS, max(cast(substring(BILLID from 9) as bigint)) as HIGHEST\n"
+    "      from (select trim(trailing from MASTERBILLID) as BILLID from REDEEM_MASTER)\n"
+    "      where BILLID similar to '[0-9]{9,26}' group by 1) S\n"
+    "  on S.DATE_DIGITS = left(C.BILL_DATE, 4) || substring(C.BILL_DATE from 6 for 2) ||\n"
+    "                     substring(C.BILL_DATE from 9 for 2)\n"
+    "where C.NEXT_ID <= S.HIGHEST\n"
+    "order by C.BILL_DATE");
+
+QList<DatabaseFinding> behindFindings(sql::Connection &connection)
+{
+    sql::Transaction reading(connection);
+    const QList<CounterBehind> behind = countersBehind(reading);
+    reading.commit();
+    QList<DatabaseFinding> findings;
+    for (const CounterBehind &counter : behind) {
+        const QString lastId =
+            counter.lastId.isNull() ? QStringLiteral("NULL") : data::heldText(counter.lastId);
+        findings.append(DatabaseFinding{
+            Kind::CounterBehind, QStringLiteral("TEMP_REDEEMID"), counter.date,
+            QStringLiteral("LAST_ID %1").arg(lastId),
+            QStringLiteral("LAST_ID %1").arg(counter.highestStored + 1),
+            QStringLiteral(
+                "TEMP_REDEEMID: the counter of %1 is behind its stored documents: its LAST_ID is %2, "
+                "but REDEEM_MASTER holds numbers of that date up to the sequence %3, so a new "
+                "document of that date would take a stored number (%4 raises it to %5)")
+                .arg(counter.date, lastId)
+                .arg(counter.highestStored)
+                .arg(QString::fromLatin1(upgradeCommand))
+                .arg(counter.highestStored + 1)});
     }
     return findings;
 }
@@ -294,11 +344,21 @@ bool lacks(const QList<DatabaseFinding> &findings, const QString &table, const Q
     return false;
 }
 
+// Whether the column is there and of the kind the module reads it as.
+bool readable(const QList<DatabaseFinding> &findings, const QString &table, const QString &column)
+{
+    return !lacks(findings, table, column) &&
+           std::none_of(findings.cbegin(), findings.cend(), [&](const DatabaseFinding &finding) {
+               return finding.kind == Kind::OtherKind && finding.table == table && finding.column == column;
+           });
+}
+
 } // namespace
 
 bool DatabaseFinding::upgradeMends() const
 {
-    return kind == Kind::MissingIndex || kind == Kind::MissingUniqueKey || kind == Kind::SeveralCounterRows;
+    return kind == Kind::MissingIndex || kind == Kind::MissingUniqueKey || kind == Kind::SeveralCounterRows ||
+           kind == Kind::CounterBehind;
 }
 
 QString DatabaseFinding::kindName() const
@@ -318,6 +378,8 @@ QString DatabaseFinding::kindName() const
         return QStringLiteral("missing-unique-key");
     case Kind::SeveralCounterRows:
         return QStringLiteral("several-counter-rows");
+    case Kind::CounterBehind:
+        return QStringLiteral("counter-behind");
     }
     return {};
 }
@@ -331,7 +393,21 @@ QList<DatabaseFinding> checkDatabase(sql::Connection &connection)
                 findings.append(*missing);
     if (!lacks(findings, counterKey().table, counterKey().column))
         findings.append(severalCounterRows(connection));
+    const QString counter = counterKey().table;
+    const QString master = QStringLiteral("REDEEM_MASTER");
+    if (readable(findings, counter, counterKey().column) &&
+        readable(findings, counter, QStringLiteral("LAST_ID")) &&
+        readable(findings, master, QStringLiteral("MASTERBILLID")))
+        findings.append(behindFindings(connection));
     return findings;
+}
+
+QList<CounterBehind> countersBehind(sql::Transaction &transaction)
+{
+    QList<CounterBehind> behind;
+    for (const QList<QVariant> &row : transaction.query(countersBehindStatement).rows)
+        behind.append({data::heldText(row[0]), row[1], row[2].toLongLong()});
+    return behind;
 }
 
 QList<DatabaseFinding> missingTablesAndColumns(sql::Connection &connection)

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -19,28 +20,43 @@ namespace {
 
 // The counter rows every upgrade test starts from, "date|LAST_ID|SITE_MEMO"
 // with "-" for NULL: 2026/12/17 has three rows of different numbers, one of
-// them NULL; 2026/12/18 two alike; 2026/12/19 two without a number;
-// 2026/12/20 one; and two rows without a date, which are no date's counter.
+// them NULL, that agree in the suite's column; 2026/12/18 two alike;
+// 2026/12/19 two without a number or a memo; 2026/12/20 one; and two rows
+// without a date, which are no date's counter.
 const QStringList counterRowsBefore{
-    "-|1|undated",    "-|2|undated",    "2026/12/17|-|c", "2026/12/17|3|a", "2026/12/17|7|b",
-    "2026/12/18|4|x", "2026/12/18|4|x", "2026/12/19|-|n", "2026/12/19|-|n", "2026/12/20|9|z",
+    "-|1|undated",    "-|2|undated",    "2026/12/17|-|a", "2026/12/17|3|a", "2026/12/17|7|a",
+    "2026/12/18|4|x", "2026/12/18|4|x", "2026/12/19|-|-", "2026/12/19|-|-", "2026/12/20|9|z",
 };
 
 // Each date keeps one row holding its highest number; the rows of other
 // dates and those without a date stay as they were.
 const QStringList counterRowsAfter{
-    "-|1|undated", "-|2|undated", "2026/12/17|7|b", "2026/12/18|4|x", "2026/12/19|-|n", "2026/12/20|9|z",
+    "-|1|undated", "-|2|undated", "2026/12/17|7|a", "2026/12/18|4|x", "2026/12/19|-|-", "2026/12/20|9|z",
 };
 
-// What the upgrade runs on the suite's database with those rows.
+// What the upgrade runs on the suite's database with those rows, each row
+// it deletes named by its key (written here as x'KEY') and shown below it.
 const QStringList upgradeStatements{
-    "DELETE FROM TEMP_REDEEMID WHERE BILL_DATE = ? AND (LAST_ID < ? OR LAST_ID IS NULL);  -- ? = "
-    "'2026/12/17', 7",
-    "DELETE FROM TEMP_REDEEMID WHERE BILL_DATE = ? ROWS ?;  -- ? = '2026/12/18', 1",
-    "DELETE FROM TEMP_REDEEMID WHERE BILL_DATE = ? ROWS ?;  -- ? = '2026/12/19', 1",
+    "DELETE FROM TEMP_REDEEMID WHERE RDB$DB_KEY = ?;  -- ? = x'KEY'",
+    "  -- deletes the row BILL_DATE = '2026/12/17', SITE_MEMO = 'a', LAST_ID = NULL",
+    "DELETE FROM TEMP_REDEEMID WHERE RDB$DB_KEY = ?;  -- ? = x'KEY'",
+    "  -- deletes the row BILL_DATE = '2026/12/17', SITE_MEMO = 'a', LAST_ID = 3",
+    "DELETE FROM TEMP_REDEEMID WHERE RDB$DB_KEY = ?;  -- ? = x'KEY'",
+    "  -- deletes the row BILL_DATE = '2026/12/18', SITE_MEMO = 'x', LAST_ID = 4",
+    "DELETE FROM TEMP_REDEEMID WHERE RDB$DB_KEY = ?;  -- ? = x'KEY'",
+    "  -- deletes the row BILL_DATE = '2026/12/19', SITE_MEMO = NULL, LAST_ID = NULL",
     "CREATE INDEX IX_REDEEM_SUB_CHK ON REDEEM_SUB (CHK_ID);",
     "CREATE UNIQUE INDEX UQ_TEMP_REDEEMID_DATE ON TEMP_REDEEMID (BILL_DATE);",
 };
+
+// The lines with each row key written as x'KEY'.
+QStringList withoutKeys(QStringList lines)
+{
+    static const QRegularExpression key(QStringLiteral("x'[0-9A-F]{16}'"));
+    for (QString &line : lines)
+        line.replace(key, QStringLiteral("x'KEY'"));
+    return lines;
+}
 
 void addCounterRowsTo(const sql::ConnectionParams &params)
 {
@@ -104,7 +120,7 @@ class DatabaseCommand : public test::AdminCommandTest {
         testsupport::fillSuiteSample(db.params());
     }
 
-    QStringList outLines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
+    QStringList outLines() const { return withoutKeys(out.split(u'\n', Qt::SkipEmptyParts)); }
 
     void addCounterRows() { addCounterRowsTo(db.params()); }
     QStringList counterRows() const { return counterRowsOf(db.params()); }
@@ -215,8 +231,9 @@ TEST_F(DatabaseCommand, UpgradeAddsTheIndexAndKeyAndMergesCounterRowsOnceThenHas
     ASSERT_EQ(run({"check-database", database()}), 0) << out.toStdString() << err.toStdString();
     EXPECT_EQ(outLines(), QStringList{database() +
                                       QStringLiteral(" serves the module: every table and column it needs is "
-                                                     "there, with its index, its unique key and one counter "
-                                                     "row per date.")});
+                                                     "there, with its index, its unique key, one counter row "
+                                                     "per date and every counter ahead of its date's stored "
+                                                     "numbers.")});
     ASSERT_EQ(run({"check-database", database(), "--json"}), 0) << err.toStdString();
     const QJsonObject report = QJsonDocument::fromJson(out.toUtf8()).object();
     EXPECT_EQ(report.value(QStringLiteral("serves")), QJsonValue(true));
@@ -288,6 +305,9 @@ TEST_F(DatabaseCommand, UpgradeRefusesWhenTheSuitesTablesFallShortAndChangesNoth
          "ALTER TABLE REDEEM_MASTER DROP BANK_NAME;\n"
          "ALTER TABLE REDEEM_MASTER ADD BANK_NAME VARCHAR(10) CHARACTER SET NONE;",
          "REDEEM_MASTER.BANK_NAME: VARCHAR(10) holds 10 bytes"},
+        // Whether a counter is behind the stored numbers is not asked then.
+        {"a header without its number", "ALTER TABLE REDEEM_MASTER DROP MASTERBILLID",
+         "REDEEM_MASTER.MASTERBILLID: column missing"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,12 +1,12 @@
 #include "admin/database_commands.h"
 
+#include "admin/counter_merge.h"
+#include "admin/upgrade_step.h"
 #include "admin/usage_error.h"
 #include "cashing/database_check.h"
 #include "cashing/database_needs.h"
 #include "hostfiles/connection_definitions.h"
-#include "platform/data/field_value.h"
 #include "platform/sql/connection.h"
-#include "platform/sql/positional_sql.h"
 #include "platform/sql/sql_error.h"
 #include "platform/sql/transaction.h"
 
@@ -80,119 +80,47 @@ QJsonObject findingsJson(const QString &database, const QList<DatabaseFinding> &
             {QStringLiteral("findings"), list}};
 }
 
-// A statement of the upgrade with the values bound to it.
-struct Step {
-    QString sql;
-    sql::Params params;
-};
-
-// A bound value as SQL would write it, for the administrator to read.
-QString literal(const QVariant &value)
+// Raises the counter of a date to follow the highest number stored for it.
+// A clerk who took a number since the check has moved it on already: a
+// counter is never set back.
+UpgradeStep raiseStep(const cashing::CounterBehind &counter)
 {
-    switch (data::sourceOf(value)) {
-    case data::Source::Null:
-        return QStringLiteral("NULL");
-    case data::Source::Integer:
-    case data::Source::Float:
-        return data::displayText(value);
-    case data::Source::Text:
-        break;
-    }
-    QString text = data::heldText(value);
-    text.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + text + u'\'';
+    return {
+        QStringLiteral("UPDATE TEMP_REDEEMID SET LAST_ID = :LAST_ID WHERE BILL_DATE = :BILL_DATE AND "
+                       "(LAST_ID < :LAST_ID OR LAST_ID IS NULL)"),
+        {{"LAST_ID", counter.highestStored + 1}, {"BILL_DATE", counter.date}},
+        QStringLiteral("raises the counter of %1 from LAST_ID %2: REDEEM_MASTER holds numbers of that date "
+                       "up to the sequence %3")
+            .arg(counter.date, sqlLiteral(counter.lastId))
+            .arg(counter.highestStored)};
 }
 
-// One line: the statement as the engine receives it, and its values in the
-// order of its placeholders.
-QString printed(const Step &step)
-{
-    const sql::PositionalSql positional = sql::toPositional(step.sql);
-    QString line = positional.text + u';';
-    if (positional.names.isEmpty())
-        return line;
-    QStringList values;
-    for (const QString &name : positional.names)
-        values << literal(step.params.value(step.params.indexOf(name)));
-    return line + QStringLiteral("  -- ? = ") + values.join(QStringLiteral(", "));
-}
-
-// The counter rows of one date that has several.
-struct CounterRows {
-    QString date;
-    QList<QVariant> lastIds;
-};
-
-QList<CounterRows> severalCounterRows(sql::Transaction &transaction)
-{
-    const OwnedIndex &key = cashing::counterKey();
-    const data::RecordTable found = transaction.query(
-        QStringLiteral("select %2, LAST_ID from %1 where %2 in\n"
-                       "  (select %2 from %1 where %2 is not null group by %2 having count(*) > 1)\n"
-                       "order by %2")
-            .arg(key.table, key.column));
-    QList<CounterRows> dates;
-    for (const QList<QVariant> &row : found.rows) {
-        const QString date = data::heldText(row[0]);
-        if (dates.isEmpty() || dates.last().date != date)
-            dates.append({date, {}});
-        dates.last().lastIds.append(row[1]);
-    }
-    return dates;
-}
-
-// Deletes every counter row of the date but one holding the highest number,
-// so that the next document of that date follows the last one numbered.
-// Only surplus rows are deleted: the suite's counter table may hold columns
-// of its own, which the kept row keeps.
-QList<Step> mergeSteps(const CounterRows &rows)
-{
-    const OwnedIndex &key = cashing::counterKey();
-    std::optional<qint64> highest;
-    for (const QVariant &lastId : rows.lastIds)
-        if (!lastId.isNull())
-            highest = std::max(highest.value_or(lastId.toLongLong()), lastId.toLongLong());
-    qsizetype kept = rows.lastIds.size();
-    QList<Step> steps;
-    if (highest) {
-        kept = std::count_if(rows.lastIds.cbegin(), rows.lastIds.cend(), [&](const QVariant &lastId) {
-            return !lastId.isNull() && lastId.toLongLong() == *highest;
-        });
-        if (kept < rows.lastIds.size())
-            steps.append({QStringLiteral("DELETE FROM %1 WHERE %2 = :BILL_DATE AND (LAST_ID < :LAST_ID OR "
-                                         "LAST_ID IS NULL)")
-                              .arg(key.table, key.column),
-                          {{"BILL_DATE", rows.date}, {"LAST_ID", *highest}}});
-    }
-    // The rows left all hold the highest number (or all none): any one serves.
-    if (kept > 1)
-        steps.append(
-            {QStringLiteral("DELETE FROM %1 WHERE %2 = :BILL_DATE ROWS :SURPLUS").arg(key.table, key.column),
-             {{"BILL_DATE", rows.date}, {"SURPLUS", qint64(kept - 1)}}});
-    return steps;
-}
-
-Step createIndex(const OwnedIndex &index)
+UpgradeStep createIndex(const OwnedIndex &index)
 {
     return {
         QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
             .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, index.table, index.column),
+        {},
         {}};
 }
 
 // The statements that mend what the check found: the counter rows first, so
-// that the unique key can be built over one row per date.
-QList<Step> upgradeSteps(sql::Transaction &transaction, const QList<DatabaseFinding> &findings)
+// that the unique key can be built over one row per date, and each date's
+// counter raised once it is one row.
+QList<UpgradeStep> upgradeSteps(sql::Transaction &transaction, const QList<DatabaseFinding> &findings,
+                                const QString &database)
 {
     const auto found = [&](DatabaseFinding::Kind kind) {
         return std::any_of(findings.cbegin(), findings.cend(),
                            [&](const DatabaseFinding &finding) { return finding.kind == kind; });
     };
-    QList<Step> steps;
+    QList<UpgradeStep> steps;
     // Without the unique key new duplicates may have come since the check.
     if (found(DatabaseFinding::Kind::MissingUniqueKey) || found(DatabaseFinding::Kind::SeveralCounterRows))
-        for (const CounterRows &rows : severalCounterRows(transaction))
-            steps += mergeSteps(rows);
+        steps += counterMergeSteps(transaction, database);
+    if (found(DatabaseFinding::Kind::CounterBehind))
+        for (const cashing::CounterBehind &counter : cashing::countersBehind(transaction))
+            steps.append(raiseStep(counter));
     if (found(DatabaseFinding::Kind::MissingIndex))
         steps.append(createIndex(cashing::chequeIndex()));
     if (found(DatabaseFinding::Kind::MissingUniqueKey))
@@ -236,7 +164,8 @@ int runCheckDatabase(const QStringList &arguments, QTextStream &out)
         out << finding.text << '\n';
     if (findings.isEmpty()) {
         out << line.params.database << " serves the module: every table and column it needs is there, "
-            << "with its index, its unique key and one counter row per date.\n";
+            << "with its index, its unique key, one counter row per date and every counter ahead of its "
+               "date's stored numbers.\n";
         return 0;
     }
     const auto mended = std::count_if(findings.cbegin(), findings.cend(),
@@ -268,23 +197,25 @@ int runUpgradeDatabase(const QStringList &arguments, QTextStream &out)
     if (!unmended.isEmpty())
         throw Error(refusal(database, unmended));
 
-    // The counter rows are merged and both indexes made in one transaction:
-    // an upgrade that fails anywhere leaves the database as it was.
+    // The counter rows are merged, the counters raised and both indexes made
+    // in one transaction: an upgrade that fails anywhere leaves the database
+    // as it was.
     sql::Transaction transaction(connection);
-    const QList<Step> steps = upgradeSteps(transaction, findings);
+    const QList<UpgradeStep> steps = upgradeSteps(transaction, findings, database);
     if (steps.isEmpty()) {
         out << "nothing to do: " << database << " already has the index " << cashing::chequeIndex().name
-            << ", the unique key " << cashing::counterKey().name << " and one counter row per date.\n";
+            << ", the unique key " << cashing::counterKey().name
+            << ", one counter row per date and every counter ahead of its date's stored numbers.\n";
         return 0;
     }
-    for (const Step &step : steps)
+    for (const UpgradeStep &step : steps)
         out << printed(step) << '\n';
     if (line.dryRun) {
         out << "dry run: nothing was changed in " << database << ".\n";
         return 0;
     }
     try {
-        for (const Step &step : steps)
+        for (const UpgradeStep &step : steps)
             transaction.execute(step.sql, step.params);
         // Firebird builds the indexes while it commits.
         transaction.commit();
@@ -298,7 +229,10 @@ int runUpgradeDatabase(const QStringList &arguments, QTextStream &out)
         throw Error(QStringLiteral("%1: the upgrade failed and was rolled back; nothing was changed.\n%2")
                         .arg(database, error.message()));
     }
-    out << "upgraded " << database << ": " << steps.size() << " statements committed as one transaction.\n";
+    out << "upgraded " << database << ": "
+        << (steps.size() == 1 ? QStringLiteral("1 statement")
+                              : QStringLiteral("%1 statements").arg(steps.size()))
+        << " committed as one transaction.\n";
     return 0;
 }
 

@@ -12,8 +12,10 @@ namespace redeem::admin {
 int runCheckDatabase(const QStringList &arguments, QTextStream &out);
 
 // upgrade-database DATABASE [--user NAME] [--dry-run]: adds the index and
-// the unique key the module owns, after merging each date's counter rows,
-// in one transaction. Refuses (Error) when the suite's own tables fall short.
+// the unique key the module owns, after merging each date's counter rows and
+// raising the counters that are behind the stored numbers, in one
+// transaction. Refuses (Error), changing nothing, when the suite's own tables
+// fall short or a date's counter rows differ in more than LAST_ID.
 int runUpgradeDatabase(const QStringList &arguments, QTextStream &out);
 
 } // namespace redeem::admin
