@@ -2,6 +2,7 @@
 
 #include "admin/database_commands.h"
 #include "admin/kestrel_file.h"
+#include "admin/log_command.h"
 #include "admin/power_file.h"
 #include "admin/record_table_printer.h"
 #include "admin/usage_error.h"
@@ -19,9 +20,10 @@ namespace {
 
 QString usage()
 {
-    return QStringLiteral("usage: redeem-admin COMMAND FILE|DATABASE [OPTIONS]\n"
+    return QStringLiteral("usage: redeem-admin COMMAND [FILE|DATABASE] [OPTIONS]\n"
                           "Writes and reads the saved record-set files of a host directory, creates\n"
-                          "the module's database, and checks and upgrades the suite's database for it.\n"
+                          "the module's database, checks and upgrades the suite's database for it,\n"
+                          "and prints the diagnostic log.\n"
                           "\n"
                           "  power FILE --form NAME [--all-rights N] [--right FIELD=N ...]\n"
                           "      Creates or updates the permission table (Power.dat): the row of the\n"
@@ -63,6 +65,14 @@ QString usage()
                           "      programs: eval \"$(redeem-admin isql-env DATABASE)\"\n"
                           "  print FILE\n"
                           "      Prints a saved record set as an aligned table.\n"
+                          "  log [--since TIME] [--json] [--file PATH]\n"
+                          "      Prints the entries of the diagnostic log, oldest first: every failure\n"
+                          "      the window reported, with what the clerk was told and what the database\n"
+                          "      said. The log is Redeem.log (and the older Redeem.log.1) in the host\n"
+                          "      directory, where redeem-admin itself is installed; --file names another.\n"
+                          "      --since prints the entries from TIME on: a date or a date and time\n"
+                          "      (2026-12-18, 2026-12-18T08:00, 2026-12-18T08:00+08:00), local time\n"
+                          "      unless an offset is given. --json prints one JSON object a line.\n"
                           "  help\n"
                           "      Prints this text.\n"
                           "\n"
@@ -178,26 +188,34 @@ void runIsqlEnv(const QStringList &arguments, QTextStream &out)
 
 // A command that either finishes (0) or throws.
 template <void (*run)(const QStringList &, QTextStream &)>
-int finished(const QStringList &arguments, QTextStream &out)
+int finished(const QStringList &arguments, QTextStream &out, QTextStream &)
 {
     run(arguments, out);
     return 0;
 }
 
+// A command with an exit code of its own that says nothing besides its output.
+template <int (*run)(const QStringList &, QTextStream &)>
+int answering(const QStringList &arguments, QTextStream &out, QTextStream &)
+{
+    return run(arguments, out);
+}
+
 struct Command {
     const char *name;
     // Returns the exit code: check-database ends with 1 when it finds something.
-    int (*run)(const QStringList &arguments, QTextStream &out);
+    int (*run)(const QStringList &arguments, QTextStream &out, QTextStream &err);
 };
 
 constexpr Command commands[] = {
     {"power", finished<runPower>},
     {"kestrel", finished<runKestrel>},
     {"create-database", finished<runCreateDatabase>},
-    {"check-database", runCheckDatabase},
-    {"upgrade-database", runUpgradeDatabase},
+    {"check-database", answering<runCheckDatabase>},
+    {"upgrade-database", answering<runUpgradeDatabase>},
     {"isql-env", finished<runIsqlEnv>},
     {"print", finished<runPrint>},
+    {"log", runLog},
 };
 
 } // namespace
@@ -214,7 +232,7 @@ int runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream 
         }
         for (const Command &command : commands) {
             if (name == QLatin1String(command.name))
-                return command.run(arguments.mid(1), out);
+                return command.run(arguments.mid(1), out, err);
         }
         throw UsageError(QStringLiteral("unknown command \"%1\"").arg(name));
     } catch (const UsageError &e) {

@@ -1,6 +1,6 @@
 // redeem-admin: the administrator's tool of a host directory: writes and reads its saved
-// record-set files, creates the module's database, and checks and upgrades the suite's database
-// for the module.
+// record-set files, creates the module's database, checks and upgrades the suite's database
+// for the module, and prints the diagnostic log.
 
 #include "admin/admin_commands.h"
 
