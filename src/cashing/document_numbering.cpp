@@ -27,12 +27,13 @@ const QString createStatement =
 // the counter may be behind what is stored (its row deleted, restored from
 // older data, or written by another program), and a number handed out twice
 // would have the new document replace or double a stored one. Only numbers
-// that are the date's digits followed by digits count.
+// that are the date's digits followed by digits count, blanks that pad a
+// CHAR column aside, as `redeem-admin check-database` reads them.
 const QString nextUnstored = QStringLiteral(
-    "(select coalesce(max(cast(substring(MASTERBILLID from 9) as bigint)), 0) + 1\n"
+    "(select coalesce(max(cast(substring(trim(trailing from MASTERBILLID) from 9) as bigint)), 0) + 1\n"
     " from REDEEM_MASTER\n"
-    " where MASTERBILLID starting with :DATE_DIGITS and char_length(MASTERBILLID) between 12 and 20\n"
-    " and substring(MASTERBILLID from 9) similar to '[0-9]+')");
+    " where MASTERBILLID starting with :DATE_DIGITS\n"
+    " and trim(trailing from MASTERBILLID) similar to '[0-9]{9,26}')");
 
 const QString nextUnstoredStatement =
     QStringLiteral("select ") + nextUnstored + QStringLiteral(" from RDB$DATABASE");
