@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QDate>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -26,8 +26,9 @@ namespace redeem::cashing {
 namespace {
 
 // The controls Tab visits, in their order.
-const QStringList stops = {"MaskEdit1", "wwDBLookupCombo1", "wwDBLookupCombo3", "Edit1",        "bsSkinDBGrid1",
-                           "DBMemo1",   "CheckBox1",        "ED_SourceID",      "ED_SourceMark"};
+const QStringList stops = {"MaskEdit1", "wwDBLookupCombo1", "wwDBLookupCombo3",
+                           "Edit1",     "bsSkinDBGrid1",    "DBMemo1",
+                           "CheckBox1", "ED_SourceID",      "ED_SourceMark"};
 
 class RedeemKeyboard : public TFormRedeemTest {
   protected:
@@ -38,9 +39,10 @@ class RedeemKeyboard : public TFormRedeemTest {
         execute(QStringLiteral(
             "insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME, NOW_AMT) values ('A1', '台灣銀行', 1e9)"));
         for (int id : {11, 12})
-            execute(QStringLiteral("insert into CHKPAY (ID, ACNT_ID, ADVDATE, AMOUNT, RATE, CURRAMT, CHK_TYPE) "
-                                   "values (:id, 'A1', '2001/01/01', 100, 1, 100, '0')"),
-                    {{"id", id}});
+            execute(
+                QStringLiteral("insert into CHKPAY (ID, ACNT_ID, ADVDATE, AMOUNT, RATE, CURRAMT, CHK_TYPE) "
+                               "values (:id, 'A1', '2001/01/01', 100, 1, 100, '0')"),
+                {{"id", id}});
     }
 
     // The stop that has the focus: the control itself, or the one whose
@@ -51,8 +53,8 @@ class RedeemKeyboard : public TFormRedeemTest {
             if (stops.contains(widget->objectName()))
                 return widget->objectName();
         QWidget *focused = QApplication::focusWidget();
-        return focused ? QStringLiteral("<%1 %2>").arg(QString::fromLatin1(focused->metaObject()->className()),
-                                                       focused->objectName())
+        return focused ? QStringLiteral("<%1 %2>").arg(
+                             QString::fromLatin1(focused->metaObject()->className()), focused->objectName())
                        : QStringLiteral("<none>");
     }
 
@@ -92,16 +94,17 @@ TEST_F(RedeemKeyboard, TabWalksTheNineFieldsInOrderAndWrapsAndShiftTabWalksBack)
     // The grid is left with Ctrl+Tab; its own Tab moves between its cells.
     QStringList visited = {focusedStop()};
     for (int step = 0; step < stops.size(); ++step) {
-        key(Qt::Key_Tab, focusedStop() == QStringLiteral("bsSkinDBGrid1") ? Qt::ControlModifier : Qt::NoModifier);
+        key(Qt::Key_Tab,
+            focusedStop() == QStringLiteral("bsSkinDBGrid1") ? Qt::ControlModifier : Qt::NoModifier);
         visited << focusedStop();
     }
     EXPECT_EQ(visited, stops + QStringList({"MaskEdit1"}));
 
     QStringList back = {focusedStop()};
     for (int step = 0; step < stops.size(); ++step) {
-        key(Qt::Key_Backtab,
-            focusedStop() == QStringLiteral("bsSkinDBGrid1") ? Qt::ControlModifier | Qt::ShiftModifier
-                                                              : Qt::ShiftModifier);
+        key(Qt::Key_Backtab, focusedStop() == QStringLiteral("bsSkinDBGrid1")
+                                 ? Qt::ControlModifier | Qt::ShiftModifier
+                                 : Qt::ShiftModifier);
         back.prepend(focusedStop());
     }
     EXPECT_EQ(back, stops + QStringList({"MaskEdit1"}));
@@ -230,9 +233,10 @@ TEST_F(RedeemKeyboard, ButtonsThatTakeNoFocusAnswerTheKeysTheirToolTipsName)
     settle();
     closer.stop();
     EXPECT_EQ(opened.size(), 2) << "Alt+O opens the voucher library";
-    EXPECT_EQ(settings::IniFile(hostDirectory + QStringLiteral("public.ini"))
-                  .readString(QStringLiteral("ACCBILL"), QStringLiteral("MASTERBILLID"), QStringLiteral("<none>")),
-              QStringLiteral("V001"))
+    EXPECT_EQ(
+        settings::IniFile(hostDirectory + QStringLiteral("public.ini"))
+            .readString(QStringLiteral("ACCBILL"), QStringLiteral("MASTERBILLID"), QStringLiteral("<none>")),
+        QStringLiteral("V001"))
         << "Alt+O opens the voucher the box names";
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -337,7 +341,8 @@ TEST_F(RedeemKeyboard, TheOpenSearchMenuAndItsItemsAreInTheAccessibilityTree)
     EXPECT_EQ(read->role(), QAccessible::ButtonMenu);
     EXPECT_TRUE(read->state().hasPopup);
     ASSERT_NE(read->actionInterface(), nullptr);
-    EXPECT_TRUE(read->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    EXPECT_TRUE(
+        read->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
     EXPECT_EQ(read->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::showMenuAction()),
               QStringList({"Alt+Q"}));
     bool openedByPress = false;
@@ -350,6 +355,26 @@ TEST_F(RedeemKeyboard, TheOpenSearchMenuAndItsItemsAreInTheAccessibilityTree)
     });
     settle();
     EXPECT_TRUE(openedByPress);
+}
+
+// Shift+F10 opens the line grid's menu as the menu key does.
+TEST_F(RedeemKeyboard, ShiftF10OpensTheLineGridsMenu)
+{
+    auto window = shownWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto *grid = control<QWidget>(*window, "bsSkinDBGrid1");
+    grid->setFocus();
+    QStringList items;
+    QTimer::singleShot(0, window.get(), [&items] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *action : menu->actions())
+                items << action->text();
+            menu->close();
+        }
+    });
+    QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
+    settle();
+    EXPECT_TRUE(items.contains(QStringLiteral("全部勾選"))) << items.join(u',').toStdString();
 }
 
 TEST_F(RedeemKeyboard, PointingAtTheMenuButtonLeavesTheSearchButtonsPictureInView)
@@ -366,7 +391,8 @@ TEST_F(RedeemKeyboard, PointingAtTheMenuButtonLeavesTheSearchButtonsPictureInVie
     button->update();
     settle();
     EXPECT_EQ(bar->grab(inside).toImage(), before) << "the picture under the button is left as it was";
-    EXPECT_NE(bar->grab(button->geometry()).toImage(), outlineBefore) << "the button still shows it is pointed at";
+    EXPECT_NE(bar->grab(button->geometry()).toImage(), outlineBefore)
+        << "the button still shows it is pointed at";
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QChildEvent>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 
@@ -82,6 +84,17 @@ class ContextMenuWatcher : public QObject {
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Shift+F10 opens the menu as the menu key does, where keyboard
+        // users of other systems look for it.
+        if (event->type() == QEvent::KeyPress && watched == control_) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+                const QPoint at = control_->rect().center();
+                QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, control_->mapToGlobal(at));
+                QCoreApplication::sendEvent(control_, &menu);
+                return true;
+            }
+        }
         if (event->type() == QEvent::ContextMenu)
             forgetStaleItems();
         if (event->type() == QEvent::ChildPolished && watched == control_) {
