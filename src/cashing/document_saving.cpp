@@ -17,6 +17,7 @@
 #include "platform/ui/message_boxes.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -24,6 +25,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+
+#include <ibase.h>
 
 namespace redeem::cashing {
 namespace {
@@ -55,6 +58,13 @@ const QString commitOtherSaveWarning =
 const QString numberStoredWarning =
     QStringLiteral("交易失敗..!\n單號 %1 已有單據存檔; 本單據未存檔, 已存的單據未被更動.\n"
                    "請系統管理員執行 %2 檢查單號計數.");
+const QString noDueDateWarning =
+    QStringLiteral("交易失敗..!\n票據 %1 沒有%2 (%3); 單據未存檔. 請先補上該票據的%2, 或取消勾選後再存檔.");
+const QString badDateWarning = QStringLiteral("交易失敗..!\n票據 %1 的%2 (%3) '%4' 不是日期; 單據未存檔.");
+const QString tooWideWarning = QStringLiteral(
+    "交易失敗..!\n票據 %1 的 %2 有 %3 bytes, 超過資料庫欄位 REDEEM_SUB.%2 的 %4 bytes; 單據未存檔.");
+const QString noPermissionWarning =
+    QStringLiteral("交易失敗..!\n資料庫拒絕本使用者對資料表 %1 的 %2 權限; 單據未存檔. 請系統管理員授權.");
 const QString declinedWarning = QStringLiteral("兌現單 %1 未存檔; 資料庫保留其他使用者存入的內容.");
 // A save whose commit went unanswered tries to reach the database again, a
 // second apart, at most this often and never past the check's deadline.
@@ -166,12 +176,28 @@ QString fifteenDigits(const QVariant &held, const RecordSet &set)
     return !held.isValid() ? QString() : QString::number(storedAmount(held, set), 'g', 15);
 }
 
+// A line's date that is no date, empty included.
+class BadLineDate : public Error {
+  public:
+    BadLineDate(const RecordSet &set, QString text, QString column)
+        : Error(QStringLiteral("%1: '%2' in %3 is not a valid date").arg(set.name(), text, column)),
+          text_(std::move(text)), column_(std::move(column))
+    {
+    }
+    const QString &text() const { return text_; }
+    const QString &column() const { return column_; }
+
+  private:
+    QString text_;
+    QString column_;
+};
+
 QString storedDate(const QVariant &held, const RecordSet &set, const QString &name)
 {
     const QString text = data::heldText(held);
     const std::optional<QDate> date = text::readDate(text);
     if (!date)
-        throw Error(QStringLiteral("%1: '%2' in %3 is not a valid date").arg(set.name(), text, name));
+        throw BadLineDate(set, text, name);
     return text::formatDate(*date, slashDate);
 }
 
@@ -227,6 +253,52 @@ bool isTicked(const data::PackedFields &line, int checked)
     return tick ? tick->starts_with('T') : data::heldText(line.value(checked)).startsWith(u'T');
 }
 
+// A save that failed for a cause the clerk can act on, told in the clerk's
+// terms; what the system said stays with it for the details and the log.
+class SaveFault : public Error {
+  public:
+    SaveFault(const QString &told, Diagnosis said) : Error(told), said_(std::move(said)) {}
+    Diagnosis diagnosis() const override { return said_; }
+
+  private:
+    Diagnosis said_;
+};
+
+// The declared width in bytes of each text column of `table`, read only
+// once a value has proved too wide for one of them.
+QHash<QString, int> textColumnWidths(sql::Connection &connection, const QString &table)
+{
+    const data::RecordTable found = connection.query(
+        QStringLiteral(
+            "select trim(RF.RDB$FIELD_NAME), coalesce(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH)\n"
+            "from RDB$RELATION_FIELDS RF join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE\n"
+            "where RF.RDB$RELATION_NAME = :TABLE_NAME and F.RDB$FIELD_TYPE in (14, 37)"),
+        {{"TABLE_NAME", table}});
+    QHash<QString, int> widths;
+    for (const QList<QVariant> &row : found.rows)
+        widths.insert(data::heldText(row.value(0)), row.value(1).toInt());
+    return widths;
+}
+
+bool isTruncation(const sql::SqlError &error)
+{
+    return error.hasCode(isc_string_truncation) || error.hasCode(isc_arith_except);
+}
+
+// The table a refused permission names in Firebird's text ("no permission
+// for INSERT access to TABLE REDEEM_SUB"), with the access asked for.
+std::optional<std::pair<QString, QString>> refusedAccess(const sql::SqlError &error)
+{
+    if (!error.hasCode(isc_no_priv))
+        return std::nullopt;
+    static const QRegularExpression pattern(
+        QStringLiteral("no permission for (\\w+) access to \\w+ \"?(\\w+)"));
+    const QRegularExpressionMatch match = pattern.match(error.databaseText());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return std::pair{match.captured(2), match.captured(1)};
+}
+
 // The values a line is inserted with, taken from the record the line keeps:
 // texts fetched or selected go in the Big5 bytes they were read in, not
 // decoded and encoded again. The fields are found once for every line.
@@ -242,6 +314,25 @@ class LineInsert {
     }
 
     bool ticked(const data::PackedFields &line) const { return isTicked(line, ticked_); }
+
+    // The note a line cashes, to name it to the clerk.
+    QString chequeOf(const data::PackedFields &line) const
+    {
+        return data::heldText(line.value(fields_[firstText]));
+    }
+    // Each text column of the line with the Big5 bytes it is written in.
+    QList<std::pair<QString, qsizetype>> textWidthsOf(const data::PackedFields &line) const
+    {
+        QList<std::pair<QString, qsizetype>> widths;
+        for (qsizetype at = firstText; at < firstDate; ++at) {
+            const std::optional<std::string_view> bytes = line.big5Bytes(fields_[at]);
+            widths.append(
+                {values_.names()[at],
+                 bytes ? qsizetype(bytes->size())
+                       : big5::encode(data::heldText(line.value(fields_[at])), values_.names()[at]).size()});
+        }
+        return widths;
+    }
 
     // Valid until the next line's.
     const sql::RowValues &valuesOf(const data::PackedFields &line)
@@ -287,6 +378,33 @@ class LineInsert {
     QList<int> fields_;
     int ticked_ = -1;
 };
+
+// Inserts one ticked line; a failure whose cause lies in the line is told
+// naming its note.
+void insertLine(LineInsert &insert, sql::Statement &statement, const data::PackedFields &line,
+                sql::Connection &connection)
+{
+    try {
+        statement.executeUncounted(insert.valuesOf(line));
+    } catch (const BadLineDate &bad) {
+        const QString label =
+            bad.column() == u"EXPDATE" ? QStringLiteral("到期日") : QStringLiteral("預計兌現日");
+        throw SaveFault(bad.text().trimmed().isEmpty()
+                            ? noDueDateWarning.arg(insert.chequeOf(line), label, bad.column())
+                            : badDateWarning.arg(insert.chequeOf(line), label, bad.column(), bad.text()),
+                        bad.diagnosis());
+    } catch (const sql::SqlError &error) {
+        if (!isTruncation(error) || error.isConnectionLost())
+            throw;
+        const QHash<QString, int> widths = textColumnWidths(connection, QStringLiteral("REDEEM_SUB"));
+        for (const auto &[column, bytes] : insert.textWidthsOf(line))
+            if (widths.contains(column) && bytes > widths.value(column))
+                throw SaveFault(
+                    tooWideWarning.arg(insert.chequeOf(line), column).arg(bytes).arg(widths.value(column)),
+                    error.diagnosis());
+        throw;
+    }
+}
 
 } // namespace
 
@@ -471,6 +589,9 @@ bool DocumentSaving::tellFailure(const std::exception &failure, const sql::Conne
                                  const std::optional<PendingCommit> &pending)
 {
     const bool earlierStays = earlierSavingStays();
+    const auto *named = dynamic_cast<const Error *>(&failure);
+    const Diagnosis said =
+        named ? named->diagnosis() : Diagnosis{QString::fromLocal8Bit(failure.what()), {}, {}, 0};
     const auto *error = dynamic_cast<const sql::SqlError *>(&failure);
     if (error && error->isConnectionLost()) {
         const bool unanswered = connection && connection->stoppedAnswering();
@@ -479,14 +600,20 @@ bool DocumentSaving::tellFailure(const std::exception &failure, const sql::Conne
                                        : 0;
         if (pending)
             return tellCommitOutcome(*pending, unanswered ? commitUnansweredHow.arg(seconds) : commitLostHow);
-        boxes_.warning(parent_, failedWarning + u'\n' +
-                                    (unanswered ? unansweredConnection.arg(seconds) : lostConnection));
+        boxes_.warningWithDetails(
+            parent_,
+            failedWarning + u'\n' + (unanswered ? unansweredConnection.arg(seconds) : lostConnection), said);
         return earlierStays;
     }
-    // A failure the save itself names says so in the clerk's terms.
-    const auto *named = dynamic_cast<const Error *>(&failure);
-    boxes_.warning(parent_, named && !error && named->message().startsWith(failedWarning) ? named->message()
-                                                                                          : failedWarning);
+    // A cause the clerk can act on is said in the clerk's terms; any other
+    // keeps the plain text, what the system said under the details.
+    QString told = failedWarning;
+    if (dynamic_cast<const SaveFault *>(&failure) ||
+        (named && !error && named->message().startsWith(failedWarning)))
+        told = named->message();
+    else if (const auto refused = error ? refusedAccess(*error) : std::nullopt)
+        told = noPermissionWarning.arg(refused->first, refused->second);
+    boxes_.warningWithDetails(parent_, told, said);
     return earlierStays;
 }
 
@@ -602,7 +729,7 @@ DocumentSaving::Attempt DocumentSaving::writeDocument(sql::Connection &connectio
     transaction.execute(insertHeaderStatement, header);
 
     // One prepared insert serves every line; the grid is redrawn once.
-    sql::Statement insertLine(transaction, insertLineStatement);
+    sql::Statement lineStatement(transaction, insertLineStatement);
     LineInsert insert(lines, number.toString());
     data::PackedFields held;
     lines.first();
@@ -610,7 +737,7 @@ DocumentSaving::Attempt DocumentSaving::writeDocument(sql::Connection &connectio
     while (!lines.isEof()) {
         held.read(lines.storedValuesAt(lines.recordNumber() - 1));
         if (insert.ticked(held))
-            insertLine.executeUncounted(insert.valuesOf(held));
+            insertLine(insert, lineStatement, held, connection);
         lines.next();
     }
     lines.resumeDisplay();

@@ -38,6 +38,9 @@ class TFormRedeem : public framework::TFormBaseData {
     Q_OBJECT
 
   public:
+    // The number of the document shown: a new one's provisional number,
+    // empty with no document at all.
+    QString currentDocumentNumber() const;
     static constexpr const char *windowName = "FormRedeem";
     static const QString caption;
 
@@ -86,7 +89,6 @@ class TFormRedeem : public framework::TFormBaseData {
     void wwDBLookupCombo1BeforeDropDown();
     void wwDBLookupCombo3BeforeDropDown();
     void connectHandOffs();
-    QString currentDocumentNumber() const;
 
     // The search commands (tformredeem_search.cpp).
     void buildSearchMenu();

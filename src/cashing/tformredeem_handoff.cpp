@@ -21,9 +21,9 @@ void TFormRedeem::connectHandOffs()
     voucherTransfer_ = std::make_unique<handoff::VoucherTransfer>(*connection1_, *programs_, boxes(), this);
     saving_->setTransferVoucher([this] { TransferVoucher(); });
     connect(content_.SpeedButton8, &QToolButton::clicked, this,
-            [this] { runCommand([this] { SpeedButton8Click(); }); });
+            [this] { runCommand([this] { SpeedButton8Click(); }, content_.SpeedButton8->text()); });
     connect(content_.SpeedButton13, &QToolButton::clicked, this,
-            [this] { runCommand([this] { SpeedButton13Click(); }); });
+            [this] { runCommand([this] { SpeedButton13Click(); }, content_.SpeedButton13->text()); });
 }
 
 QString TFormRedeem::currentDocumentNumber() const

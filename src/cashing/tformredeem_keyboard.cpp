@@ -34,8 +34,8 @@ void TFormRedeem::connectKeyboard()
     addButtonKeys(content_.SpeedButton3, datePickerKeys, [this] { SpeedButton3Click(); });
     addButtonKeys(content_.SpeedButton13, voucherOpenKeys, [this] { SpeedButton13Click(); });
     addButtonKeys(content_.SpeedButton8, voucherTransferKeys, [this] { SpeedButton8Keys(); });
-    content_.SpeedButton8->setToolTip(
-        named(content_.SpeedButton8->accessibleName(), voucherTransferKeys) + QStringLiteral(", 須確認"));
+    content_.SpeedButton8->setToolTip(named(content_.SpeedButton8->accessibleName(), voucherTransferKeys) +
+                                      QStringLiteral(", 須確認"));
 }
 
 void TFormRedeem::addButtonKeys(QToolButton *button, const QKeySequence &keys,
@@ -46,7 +46,8 @@ void TFormRedeem::addButtonKeys(QToolButton *button, const QKeySequence &keys,
     auto *action = new QAction(button);
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+    connect(action, &QAction::triggered, this,
+            [this, command, button] { runCommand(command, button->accessibleName()); });
     addAction(action);
     button->setToolTip(named(button->accessibleName(), keys));
 }

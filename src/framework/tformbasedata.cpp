@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -95,7 +96,7 @@ void TFormBaseData::buildFrame()
 
 void TFormBaseData::runFormCreate()
 {
-    runCommand([this] { FormCreate(); });
+    runCommand([this] { FormCreate(); }, QStringLiteral("開啟視窗"));
 }
 
 void TFormBaseData::FormCreate()
@@ -122,8 +123,12 @@ void TFormBaseData::requireRight(const QString &rightField)
     throw SilentAbort();
 }
 
-bool TFormBaseData::runCommand(const std::function<void()> &command)
+bool TFormBaseData::runCommand(const std::function<void()> &command, const QString &operation)
 {
+    const QString outer = currentOperation_;
+    if (outer.isEmpty())
+        currentOperation_ = operation;
+    const auto restore = qScopeGuard([this, outer] { currentOperation_ = outer; });
     return ui::runGuarded(boxes_, this, command);
 }
 
@@ -134,7 +139,7 @@ void TFormBaseData::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     centreOnScreen();
-    runCommand([this] { FormShow(); });
+    runCommand([this] { FormShow(); }, QStringLiteral("開啟視窗"));
 }
 
 void TFormBaseData::centreOnScreen()
@@ -191,7 +196,7 @@ void TFormBaseData::done(int result)
     // close handler runs once, before the modal run ends.
     if (!closing_) {
         closing_ = true;
-        runCommand([this] { FormClose(); });
+        runCommand([this] { FormClose(); }, QStringLiteral("關閉"));
     }
     QDialog::done(result);
 }

@@ -62,9 +62,16 @@ class TFormBaseData : public QDialog {
     // and ends the running command with a silent abort.
     void requireRight(const QString &rightField);
     // Runs a command that came from the event loop, reporting its failure
-    // in the error box; returns whether it ran to its end.
-    bool runCommand(const std::function<void()> &command);
+    // in the error box; returns whether it ran to its end. `operation` names
+    // the command as the clerk gave it (a button's caption), for the
+    // diagnostic log; a command run inside another keeps the outer's name.
+    bool runCommand(const std::function<void()> &command, const QString &operation = {});
 
+  public:
+    // The command running now, as runCommand named it; empty between them.
+    const QString &currentOperation() const { return currentOperation_; }
+
+  protected:
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -94,7 +101,7 @@ class TFormBaseData : public QDialog {
     void buildCommandBar();
     void buildActionList();
     void centreOnScreen();
-    void clickPlainButton(void (TFormBaseData::*handler)());
+    void clickPlainButton(void (TFormBaseData::*handler)(), const QString &caption);
 
     void FormShow();
     void Timer1Timer();
@@ -103,6 +110,7 @@ class TFormBaseData : public QDialog {
 
     QString hostDirectory_;
     ui::MessageBoxes &boxes_;
+    QString currentOperation_;
     std::unique_ptr<data::RecordSet> CDS_Power;
     QFrame *bsSkinPanel1 = nullptr;
     QFrame *bsSkinPanel5 = nullptr;

@@ -90,7 +90,9 @@ void TFormBaseData::buildCommandBar()
             button->setClickHandler([this, right] { requireRight(right); });
         }
         button->setCommandRunner(
-            [this](const std::function<void()> &command) { return runCommand(command); });
+            [this, caption = entry.caption.toString()](const std::function<void()> &command) {
+                return runCommand(command, caption);
+            });
         this->*entry.member = button;
     }
 
@@ -116,14 +118,16 @@ void TFormBaseData::buildCommandBar()
         auto *button = new QToolButton(bsSkinPanel5);
         dressButton(button, entry.name, entry.caption, entry.at, entry.picture);
         connect(button, &QToolButton::clicked, this,
-                [this, handler = entry.handler] { clickPlainButton(handler); });
+                [this, handler = entry.handler, caption = entry.caption.toString()] {
+                    clickPlainButton(handler, caption);
+                });
         this->*entry.member = button;
     }
 }
 
-void TFormBaseData::clickPlainButton(void (TFormBaseData::*handler)())
+void TFormBaseData::clickPlainButton(void (TFormBaseData::*handler)(), const QString &caption)
 {
-    runCommand([this, handler] { (this->*handler)(); });
+    runCommand([this, handler] { (this->*handler)(); }, caption);
 }
 
 void TFormBaseData::buildActionList()
@@ -138,12 +142,14 @@ void TFormBaseData::buildActionList()
         std::function<void()> click;
     };
     const auto dataClick = [](DataCommandButton *button) { return [button] { button->runClick(); }; };
-    const auto plainClick = [this](void (TFormBaseData::*handler)()) {
-        return [this, handler] { clickPlainButton(handler); };
+    const auto plainClick = [this](void (TFormBaseData::*handler)(), QToolButton *button) {
+        return [this, handler, button] { clickPlainButton(handler, button->text()); };
     };
     const KeyCommand commands[] = {
-        {"ActionSearch", Qt::Key_F1, SpeedButton1, plainClick(&TFormBaseData::SpeedButton1Click)},
-        {"ActionPrint", Qt::Key_F2, SpeedButton2, plainClick(&TFormBaseData::SpeedButton2Click)},
+        {"ActionSearch", Qt::Key_F1, SpeedButton1,
+         plainClick(&TFormBaseData::SpeedButton1Click, SpeedButton1)},
+        {"ActionPrint", Qt::Key_F2, SpeedButton2,
+         plainClick(&TFormBaseData::SpeedButton2Click, SpeedButton2)},
         {"ActionNew", Qt::Key_F5, dbSBtnNew1, dataClick(dbSBtnNew1)},
         {"ActionDelete", Qt::Key_F6, dbSBtnDelete1, dataClick(dbSBtnDelete1)},
         {"ActionEdit", Qt::Key_F7, dbSBtnEdit, dataClick(dbSBtnEdit)},

@@ -2,6 +2,7 @@
 // modally, destroys it and reports how it ended. No error ever reaches the
 // host, and a signal asking the host to end closes the window first.
 
+#include "cashing/diagnostic_boxes.h"
 #include "cashing/tformredeem.h"
 #include "hostfiles/connection_definitions.h"
 #include "module/application_scope.h"
@@ -49,15 +50,23 @@ std::unique_ptr<cashing::TFormRedeem> buildWindow(ui::MessageBoxes &boxes)
     });
 }
 
-RunEnd runWindow(ui::MessageBoxes &boxes, os::DeferredSignals &deferred)
+// Who, doing what, before the window is there to say: opening it.
+cashing::DiagnosticBoxes::Context openingContext()
+{
+    return {moduleSignIn.currentUserId, QStringLiteral("開啟視窗"), QString()};
+}
+
+RunEnd runWindow(cashing::DiagnosticBoxes &boxes, os::DeferredSignals &deferred)
 {
     module::CallWindowCloser closer;
     std::unique_ptr<cashing::TFormRedeem> window;
     QString failure;
+    Diagnosis diagnosis;
     try {
         window = buildWindow(boxes);
     } catch (const Error &e) {
         failure = e.message();
+        diagnosis = e.diagnosis();
     }
     // Taken over only now that the window's connection is open: the engine
     // puts its handlers in at its first attach and must find the host's
@@ -67,11 +76,18 @@ RunEnd runWindow(ui::MessageBoxes &boxes, os::DeferredSignals &deferred)
 
     RunEnd end;
     if (window) {
+        boxes.setContext([&window] {
+            const QString operation = window->currentOperation();
+            return cashing::DiagnosticBoxes::Context{moduleSignIn.currentUserId,
+                                                     operation.isEmpty() ? window->windowTitle() : operation,
+                                                     window->currentDocumentNumber()};
+        });
         window->runFormCreate();
         end.result = window->exec() == QDialog::Accepted ? -1 : 0;
+        boxes.setContext(openingContext);
         window.reset();
     } else {
-        boxes.error(nullptr, failure);
+        boxes.errorWithDetails(nullptr, failure, diagnosis);
     }
     end.signal = askingToEnd.restore();
     return end;
@@ -93,7 +109,9 @@ extern "C" __attribute__((visibility("default"))) int32_t ShowForm(void)
             // A signal while the window is being built waits for the window.
             os::DeferredSignals deferred(hostSignals.notIgnored());
             module::ApplicationScope application;
-            ui::QtMessageBoxes boxes;
+            ui::QtMessageBoxes shown;
+            cashing::DiagnosticBoxes boxes(shown, hostfiles::DiagnosticLog::inHostDirectory(),
+                                           openingContext);
             try {
                 end = runWindow(boxes, deferred);
             } catch (const std::exception &e) {

@@ -2,6 +2,8 @@
 // Errors of the module: raised as exceptions, caught only by the command
 // guard at the edge of the event loop (and by ShowForm).
 
+#include "platform/diagnosis.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -9,18 +11,20 @@ namespace redeem {
 
 // An error that ends the running command and is shown in the error box.
 class Error : public std::runtime_error {
-public:
-    explicit Error(const QString &message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+  public:
+    explicit Error(const QString &message) : std::runtime_error(message.toStdString()), message_(message) {}
     const QString &message() const noexcept { return message_; }
+    // What the system itself said, for the details of the box and the log:
+    // here the message; a database error adds its codes.
+    virtual Diagnosis diagnosis() const { return Diagnosis{message_, {}, {}, 0}; }
 
-private:
+  private:
     QString message_;
 };
 
 // Ends the running command without any box; the refusal was already shown.
 class SilentAbort : public std::exception {
-public:
+  public:
     const char *what() const noexcept override { return "silent abort"; }
 };
 

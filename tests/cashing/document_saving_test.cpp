@@ -2,6 +2,7 @@
 // checks before the post, the numbering of a new document, the stored
 // header and ticked lines, and the delete with its voucher heads.
 
+#include "cashing/diagnostic_boxes.h"
 #include "cashing/document_numbering.h"
 #include "cashing/document_record_sets.h"
 #include "cashing/document_saving.h"
@@ -14,7 +15,10 @@
 #include "support/qt_printers.h"
 #include "support/recording_message_boxes.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ibase.h>
 #include <memory>
 #include <tuple>
 
@@ -590,7 +594,8 @@ TEST_F(DocumentSavingTest, AFailingSaveStoresNothingAndKeepsThePreviousVersion)
         beginDocument({{"11", true}, c.bad});
         const qint64 counterBefore = counter();
         master().post();
-        EXPECT_EQ(boxes.warnings, QStringList{failed});
+        ASSERT_EQ(boxes.warnings.size(), 1) << boxes.transcript();
+        EXPECT_TRUE(boxes.warnings.first().startsWith(failed)) << boxes.warnings.first().toStdString();
         EXPECT_EQ(counter(), counterBefore + 1) << "the number is used up";
         EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 0);
         EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_SUB")), 0);
@@ -607,10 +612,82 @@ TEST_F(DocumentSavingTest, AFailingSaveStoresNothingAndKeepsThePreviousVersion)
     master().edit();
     setLines({{"11", true}, {"13", true, 1.0, 1.0, 1.0, ""}});
     master().post();
-    EXPECT_EQ(boxes.warnings, QStringList{failed});
+    ASSERT_EQ(boxes.warnings.size(), 1) << boxes.transcript();
+    EXPECT_TRUE(boxes.warnings.first().startsWith(failed)) << boxes.warnings.first().toStdString();
     EXPECT_EQ(voucherSteps, 2) << "an edited document whose save failed keeps its earlier saving";
     EXPECT_EQ(storedLines(saved), (QStringList{QStringLiteral("11|2026/12/31|2026/12/10|100|30|3000|T"),
                                                QStringLiteral("12|2026/12/31|2026/12/10|100|30|3000|T")}));
+}
+
+// A save the database refuses: the clerk's box keeps the described text and
+// names a cause the clerk can act on, what the system said is under the
+// details, and the diagnostic log holds one entry for it with the document
+// number and Firebird's codes.
+TEST_F(DocumentSavingTest, ARefusedSaveIsToldWithItsCauseAndDetailsAndLoggedOnce)
+{
+    execute(QStringLiteral("create exception E_REFUSED 'the suite refuses this cheque'"));
+    execute(QStringLiteral("create trigger T_REFUSE for REDEEM_SUB before insert as begin "
+                           "if (new.CHK_ID = 'BAD') then exception E_REFUSED; end"));
+    connection2 = std::make_unique<sql::Connection>(database.params());
+    QTemporaryDir logDirectory;
+    ASSERT_TRUE(logDirectory.isValid());
+    const hostfiles::DiagnosticLog log(logDirectory.filePath(QStringLiteral("Redeem.log")));
+    DiagnosticBoxes logged(boxes, log, [this] {
+        return DiagnosticBoxes::Context{QStringLiteral("clerk7"), QStringLiteral("儲存F8"), number()};
+    });
+    const DocumentNumbering::ConnectionSource second = [this]() -> sql::Connection & { return *connection2; };
+    saving = std::make_unique<DocumentSaving>(*sets, *connection1, second, *numbering, logged);
+
+    struct Case {
+        const char *what;
+        Line bad;
+        QStringList toldHas; // what the box says besides the described text
+        QString detailsHas;  // what the details hold of what the system said
+        qint64 code;         // a Firebird code the log keeps; 0: none
+    };
+    const QList<Case> cases = {
+        {"a ticked note without a due date",
+         {"14", true, 1.0, 1.0, 1.0, ""},
+         {"14", "EXPDATE"},
+         QStringLiteral("EXPDATE"),
+         0},
+        {"a trigger of the suite refuses the line",
+         {"BAD", true},
+         {},
+         QStringLiteral("the suite refuses this cheque"),
+         isc_except},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.warnings.clear();
+        boxes.details.clear();
+        QFile::remove(log.filePath());
+        beginDocument({{"11", true}, c.bad});
+        master().post();
+
+        ASSERT_EQ(boxes.warnings.size(), 1) << boxes.transcript();
+        const QString told = boxes.warnings.first();
+        EXPECT_TRUE(told.startsWith(failed)) << told.toStdString();
+        for (const QString &part : c.toldHas)
+            EXPECT_TRUE(told.contains(part)) << told.toStdString();
+        ASSERT_EQ(boxes.details.size(), 1);
+        EXPECT_TRUE(boxes.details.first().details().contains(c.detailsHas))
+            << boxes.details.first().details().toStdString();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 0) << "nothing is stored";
+
+        const QList<hostfiles::DiagnosticEntry> entries = log.read();
+        ASSERT_EQ(entries.size(), 1) << "one entry for one refused save";
+        const hostfiles::DiagnosticEntry &entry = entries.first();
+        EXPECT_EQ(entry.document, number());
+        EXPECT_EQ(entry.user, QStringLiteral("clerk7"));
+        EXPECT_EQ(entry.operation, QStringLiteral("儲存F8"));
+        EXPECT_EQ(entry.window, QStringLiteral("FormRedeem"));
+        EXPECT_EQ(entry.told, told);
+        if (c.code != 0) {
+            EXPECT_TRUE(entry.diagnosis.codes.contains(c.code)) << entry.toText().toStdString();
+            EXPECT_FALSE(entry.diagnosis.sqlState.isEmpty()) << entry.toText().toStdString();
+        }
+    }
 }
 
 TEST_F(DocumentSavingTest, ASaveThatCannotStartIsToldAndWritesNothing)

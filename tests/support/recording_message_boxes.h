@@ -16,6 +16,9 @@ namespace redeem::test {
 class RecordingMessageBoxes final : public ui::MessageBoxes {
   public:
     QStringList warnings, questions, notices, errors;
+    // What the system said under the details of the warning and error boxes
+    // shown with details, in the order shown.
+    QList<Diagnosis> details;
     QList<int> answers;
     // Runs once, while the next question is open (before it is answered).
     std::function<void()> whileAsking;
@@ -47,6 +50,17 @@ class RecordingMessageBoxes final : public ui::MessageBoxes {
     {
         errors << text;
         record("error", text);
+    }
+
+    int warningWithDetails(QWidget *parent, const QString &text, const Diagnosis &diagnosis) override
+    {
+        details << diagnosis;
+        return warning(parent, text);
+    }
+    void errorWithDetails(QWidget *parent, const QString &text, const Diagnosis &diagnosis) override
+    {
+        details << diagnosis;
+        error(parent, text);
     }
 
     // Every box shown since this object was made, in order, whatever a test

@@ -28,6 +28,7 @@ class SqlError : public Error {
     // The first error code of the status, 0 when there is none.
     qint64 primaryCode() const noexcept { return codes_.isEmpty() ? 0 : codes_.first(); }
     const QList<qint64> &codes() const noexcept { return codes_; }
+    Diagnosis diagnosis() const override { return Diagnosis{databaseText(), codes_, sqlState_, sqlCode_}; }
     bool hasCode(qint64 code) const noexcept { return codes_.contains(code); }
 
     // Another transaction changed or still holds the row. Firebird reports it

@@ -19,9 +19,10 @@ template <typename Command> bool runGuarded(MessageBoxes &boxes, QWidget *parent
         return true;
     } catch (const SilentAbort &) {
     } catch (const Error &e) {
-        boxes.error(parent, e.message());
+        boxes.errorWithDetails(parent, e.message(), e.diagnosis());
     } catch (const std::exception &e) {
-        boxes.error(parent, QString::fromLocal8Bit(e.what()));
+        const QString text = QString::fromLocal8Bit(e.what());
+        boxes.errorWithDetails(parent, text, Diagnosis{text, {}, {}, 0});
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/diagnosis.h"
+
 #include <QString>
 
 class QWidget;
@@ -23,6 +25,20 @@ class MessageBoxes {
     virtual void notice(QWidget *parent, const QString &text) = 0;
     // The report of an error that ended a command: stop icon and one "OK".
     virtual void error(QWidget *parent, const QString &text) = 0;
+
+    // The same boxes for a failure, with what the system itself said under
+    // the box's details, for the clerk to read out or copy; the failure is
+    // also what the diagnostic log records.
+    virtual int warningWithDetails(QWidget *parent, const QString &text, const Diagnosis &diagnosis)
+    {
+        static_cast<void>(diagnosis);
+        return warning(parent, text);
+    }
+    virtual void errorWithDetails(QWidget *parent, const QString &text, const Diagnosis &diagnosis)
+    {
+        static_cast<void>(diagnosis);
+        error(parent, text);
+    }
 };
 
 // The text the error box shows: a full stop is added when the last

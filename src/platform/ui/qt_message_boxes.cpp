@@ -19,12 +19,35 @@ int runCentred(QMessageBox &box)
     return box.exec();
 }
 
+// Boxes without a title of their own carry the title of the window they
+// speak for, not the program's name.
+QString windowTitle(QWidget *parent)
+{
+    if (parent && !parent->window()->windowTitle().isEmpty())
+        return parent->window()->windowTitle();
+    return QApplication::applicationDisplayName();
+}
+
+// What the system said, behind Qt's "Show Details..." button: selectable,
+// so that it can be copied.
+void addDetails(QMessageBox &box, const Diagnosis &diagnosis)
+{
+    if (!diagnosis.isEmpty())
+        box.setDetailedText(diagnosis.details());
+}
+
 } // namespace
 
 int QtMessageBoxes::warning(QWidget *parent, const QString &text)
 {
+    return warningWithDetails(parent, text, {});
+}
+
+int QtMessageBoxes::warningWithDetails(QWidget *parent, const QString &text, const Diagnosis &diagnosis)
+{
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::NoButton, parent);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    addDetails(box, diagnosis);
     runCentred(box);
     return ResultOk;
 }
@@ -42,17 +65,24 @@ int QtMessageBoxes::confirm(QWidget *parent, const QString &text)
 
 void QtMessageBoxes::notice(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
-                    parent);
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(parent), text, QMessageBox::NoButton, parent);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     runCentred(box);
 }
 
 void QtMessageBoxes::error(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), errorBoxText(text),
-                    QMessageBox::NoButton, parent);
+    errorWithDetails(parent, text, {});
+}
+
+void QtMessageBoxes::errorWithDetails(QWidget *parent, const QString &text, const Diagnosis &diagnosis)
+{
+    QMessageBox box(QMessageBox::Critical, windowTitle(parent), errorBoxText(text), QMessageBox::NoButton,
+                    parent);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    // An error box whose text is the system's own needs no second copy.
+    if (diagnosis.text != text || !diagnosis.codes.isEmpty())
+        addDetails(box, diagnosis);
     runCentred(box);
 }
 

@@ -12,6 +12,8 @@ class QtMessageBoxes final : public MessageBoxes {
     int confirm(QWidget *parent, const QString &text) override;
     void notice(QWidget *parent, const QString &text) override;
     void error(QWidget *parent, const QString &text) override;
+    int warningWithDetails(QWidget *parent, const QString &text, const Diagnosis &diagnosis) override;
+    void errorWithDetails(QWidget *parent, const QString &text, const Diagnosis &diagnosis) override;
 };
 
 } // namespace redeem::ui
