@@ -115,13 +115,17 @@ void DiagnosticLog::write(const DiagnosticEntry &entry) const noexcept
     try {
         if (!diagnostics().isWarningEnabled())
             return;
-        const QByteArray line = QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact) + '\n';
+        // An entry without its time could not be read back.
+        DiagnosticEntry stamped = entry;
+        if (!stamped.time.isValid())
+            stamped.time = QDateTime::currentDateTime();
+        const QByteArray line = QJsonDocument(stamped.toJson()).toJson(QJsonDocument::Compact) + '\n';
         if (!os::appendLine(filePath_, line, maxBytes_)) {
             const QString cause = qt_error_string(errno);
             qCWarning(diagnostics).noquote()
                 << QStringLiteral("The diagnostic log %1 cannot be written (%2).").arg(filePath_, cause);
         }
-        const QString summary = oneLine(entry.toText());
+        const QString summary = oneLine(stamped.toText());
         os::sendToSystemJournal(summary);
         qCWarning(diagnostics).noquote() << summary;
     } catch (...) {

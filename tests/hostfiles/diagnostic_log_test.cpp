@@ -141,6 +141,19 @@ TEST_F(DiagnosticLogTest, AnEntryIsOneJsonLineReadBackWhole)
     EXPECT_TRUE(CapturedMessages::messages()[0].text.contains(QStringLiteral("335544347")));
 }
 
+TEST_F(DiagnosticLogTest, AnEntryWithoutItsTimeIsWrittenWithTheTimeOfWriting)
+{
+    DiagnosticEntry entry = refusedSave(QStringLiteral("20261218001"));
+    entry.time = QDateTime();
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
+    DiagnosticLog(logPath()).write(entry);
+
+    const QList<DiagnosticEntry> read = DiagnosticLog(logPath()).read();
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_GE(read[0].time, before);
+    EXPECT_LE(read[0].time, QDateTime::currentDateTime());
+}
+
 TEST_F(DiagnosticLogTest, ForAPersonTheTimeComesFirstThenWhoWhereWhatAndTheDatabasesWords)
 {
     EXPECT_EQ(
