@@ -7,6 +7,7 @@
 #include "platform/sql/connection.h"
 #include "platform/text/big5.h"
 #include "platform/text/date_text.h"
+#include "statements/statement_accounts.h"
 
 #include <QHash>
 
@@ -513,8 +514,11 @@ void DocumentEntry::setAllTicks(bool ticked)
     setTicks(rows, target);
 }
 
-StatementMatch DocumentEntry::tickFromStatement(const statements::Statement &statement)
+StatementMatch DocumentEntry::tickFromStatement(const statements::Statement &file, const QString &path)
 {
+    // Only the statements of the document's account pay its cheques.
+    const statements::Statement statement =
+        statements::entriesOfAccount(file, sets_.CDS_RedeemMaster().asString(field("ACNT_NO")), path);
     const RecordSet &lines = sets_.CDS_RedeemSub();
     QList<CandidateLine> candidates;
     if (lines.isOpen()) {

@@ -3,6 +3,7 @@
 
 #include "cashing/statement_dialog.h"
 #include "cashing/statement_matching.h"
+#include "cashing/statement_summary_dialog.h"
 #include "cashing/tformredeem.h"
 #include "platform/ui/context_menu_access.h"
 #include "statements/csv_profile.h"
@@ -55,12 +56,16 @@ void TFormRedeem::tickFromStatement()
     const statements::StatementFormat format = dialog->format();
     const statements::CsvProfile profile = dialog->profile();
     dialog.reset();
-    if (format == statements::StatementFormat::Csv)
-        profiles.save(account, profile);
     // The whole file is read before any line is ticked: a bad file leaves
     // the document as it was.
     const statements::Statement statement = statements::readStatement(path, format, profile);
-    boxes().notice(this, statementSummary(entry_->tickFromStatement(statement)));
+    // Kept only once a file was read with it, so that a failed trial leaves
+    // the profile that worked.
+    if (format == statements::StatementFormat::Csv)
+        profiles.save(account, profile);
+    const StatementMatch match = entry_->tickFromStatement(statement, path);
+    StatementSummaryDialog summary(this, windowTitle(), match);
+    summary.exec();
 }
 
 } // namespace redeem::cashing

@@ -43,15 +43,18 @@ TEST_P(DemoStatements, TickWhatTheyPayAmongTheCandidatesOfA001)
     sets.CDS_RedeemMaster().insert();
     sets.CDS_RedeemMaster().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A001"));
 
-    const StatementMatch match = entry.tickFromStatement(statements::readStatement(
-        hostDirectory + QString::fromLatin1(GetParam().file), GetParam().format,
-        statements::CsvProfileFile(hostDirectory).load(QStringLiteral("A001"))));
+    const QString path = hostDirectory + QString::fromLatin1(GetParam().file);
+    const StatementMatch match = entry.tickFromStatement(
+        statements::readStatement(path, GetParam().format,
+                                  statements::CsvProfileFile(hostDirectory).load(QStringLiteral("A001"))),
+        path);
 
     QStringList ticked;
     double total = 0;
     const data::RecordSet &lines = sets.CDS_RedeemSub();
     for (int row = 0; row < lines.recordCount(); ++row)
-        if (lines.valueAt(row, lines.fieldIndex(QStringLiteral("CHECKED"))).toString() == QStringLiteral("T")) {
+        if (lines.valueAt(row, lines.fieldIndex(QStringLiteral("CHECKED"))).toString() ==
+            QStringLiteral("T")) {
             ticked << lines.valueAt(row, lines.fieldIndex(QStringLiteral("CHK_ID"))).toString();
             total += lines.valueAt(row, lines.fieldIndex(QStringLiteral("AMOUNT"))).toDouble();
         }
@@ -63,12 +66,15 @@ TEST_P(DemoStatements, TickWhatTheyPayAmongTheCandidatesOfA001)
     EXPECT_EQ(match.leftAlone.first().entry.chequeNumber, GetParam().differing);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, DemoStatements,
-    testing::Values(DemoStatement{"statement-A001.xml", statements::StatementFormat::Camt053,
-                                  {"1001", "1002", "1005", "1010"}, "1007"},
-                    DemoStatement{"statement-A001.csv", statements::StatementFormat::Csv,
-                                  {"1003", "1004", "1006", "1009"}, "1008"}));
+INSTANTIATE_TEST_SUITE_P(Files, DemoStatements,
+                         testing::Values(DemoStatement{"statement-A001.xml",
+                                                       statements::StatementFormat::Camt053,
+                                                       {"1001", "1002", "1005", "1010"},
+                                                       "1007"},
+                                         DemoStatement{"statement-A001.csv",
+                                                       statements::StatementFormat::Csv,
+                                                       {"1003", "1004", "1006", "1009"},
+                                                       "1008"}));
 
 } // namespace
 } // namespace redeem::cashing

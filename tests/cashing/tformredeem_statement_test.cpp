@@ -4,12 +4,14 @@
 // screen reader finds the grid's menu and the dialog's controls by name.
 
 #include "cashing/statement_dialog.h"
+#include "cashing/statement_summary_dialog.h"
 #include "redeem_window_fixture.h"
 #include "support/statement_files.h"
 #include "window_controls.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleTableInterface>
 #include <QAccessibleTextInterface>
 #include <QAction>
 #include <QApplication>
@@ -34,11 +36,13 @@ class RedeemStatement : public TFormRedeemTest {
     void SetUp() override
     {
         TFormRedeemTest::SetUp();
-        execute(QStringLiteral("insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME, NOW_AMT) values ('A1', '台灣銀行', 1e9)"));
+        execute(QStringLiteral(
+            "insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME, NOW_AMT) values ('A1', '台灣銀行', 1e9)"));
         for (const auto &[id, amount] : {std::pair{21, 100.0}, {22, 200.0}, {23, 300.0}})
-            execute(QStringLiteral("insert into CHKPAY (ID, ACNT_ID, ADVDATE, AMOUNT, RATE, CURRAMT, CHK_TYPE) "
-                                   "values (:id, 'A1', '2001/01/01', :amount, 1, :amount, '0')"),
-                    {{"id", id}, {"amount", amount}});
+            execute(
+                QStringLiteral("insert into CHKPAY (ID, ACNT_ID, ADVDATE, AMOUNT, RATE, CURRAMT, CHK_TYPE) "
+                               "values (:id, 'A1', '2001/01/01', :amount, 1, :amount, '0')"),
+                {{"id", id}, {"amount", amount}});
     }
 
     static QAction *command(TFormRedeem &window)
@@ -54,11 +58,49 @@ class RedeemStatement : public TFormRedeemTest {
         return shown;
     }
 
-    // Presses Ctrl+B in the line grid and answers the dialog with `path` in
-    // `format`, with the CSV columns of `csv` when given.
-    static void tickFrom(TFormRedeem &window, const QString &path, StatementFormat format,
-                         std::optional<statements::CsvProfile> csv = std::nullopt)
+    // The summary as a screen reader reads it: the dialog's title, the
+    // headline, then each row of the table, its cells joined by " | ".
+    static QStringList readSummary(StatementSummaryDialog *dialog)
     {
+        QStringList read = {dialog->windowTitle()};
+        QList<QAccessibleInterface *> all;
+        collect(QAccessible::queryAccessibleInterface(dialog), all);
+        for (QAccessibleInterface *node : all) {
+            if (node->object() && node->object()->objectName() == QStringLiteral("SummaryHeadline"))
+                read << node->text(QAccessible::Name);
+            if (QAccessibleTableInterface *table = node->tableInterface()) {
+                for (int row = 0; row < table->rowCount(); ++row) {
+                    QStringList cells;
+                    for (int column = 0; column < table->columnCount(); ++column)
+                        cells << table->cellAt(row, column)->text(QAccessible::Name);
+                    read << cells.join(QStringLiteral(" | "));
+                }
+            }
+        }
+        return read;
+    }
+
+    // Closes the summary once it shows, keeping what it said.
+    void readSummaryWhenShown(TFormRedeem &window)
+    {
+        auto *poll = new QTimer(&window);
+        QObject::connect(poll, &QTimer::timeout, &window, [this, poll] {
+            if (auto *dialog = qobject_cast<StatementSummaryDialog *>(QApplication::activeModalWidget())) {
+                summaries << readSummary(dialog);
+                dialog->accept();
+                poll->deleteLater();
+            }
+        });
+        poll->start(10);
+    }
+
+    // Presses Ctrl+B in the line grid and answers the dialog with `path` in
+    // `format`, with the CSV columns of `csv` when given; the summary that
+    // follows is read into `summaries` and closed.
+    void tickFrom(TFormRedeem &window, const QString &path, StatementFormat format,
+                  std::optional<statements::CsvProfile> csv = std::nullopt)
+    {
+        readSummaryWhenShown(window);
         QTimer::singleShot(0, &window, [=] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
@@ -70,6 +112,7 @@ class RedeemStatement : public TFormRedeemTest {
                 dialog->findChild<QSpinBox *>(QStringLiteral("ChequeColumn"))->setValue(csv->chequeColumn);
                 dialog->findChild<QSpinBox *>(QStringLiteral("AmountColumn"))->setValue(csv->amountColumn);
                 dialog->findChild<QSpinBox *>(QStringLiteral("DateColumn"))->setValue(csv->dateColumn);
+                dialog->findChild<QSpinBox *>(QStringLiteral("DepositColumn"))->setValue(csv->depositColumn);
             }
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         });
@@ -80,6 +123,7 @@ class RedeemStatement : public TFormRedeemTest {
     }
 
     QTemporaryDir files;
+    QList<QStringList> summaries;
 };
 
 TEST_F(RedeemStatement, OfferedOnlyAmongTheCandidatesOfADocumentBeingEntered)
@@ -108,18 +152,22 @@ TEST_F(RedeemStatement, ACsvStatementTicksWhatItPaysKeepsTheProfileAndSummarises
     window->recordSets().CDS_RedeemMaster().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
     settle();
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
-    const QString path = testsupport::writeStatement(
-        files.path(), StatementFormat::Csv, {{"21", 100, today}, {"23", 301, today}});
+    const QString path = testsupport::writeStatement(files.path(), StatementFormat::Csv,
+                                                     {{"21", 100, today}, {"23", 301, today}});
 
     // The written CSV's columns differ from the profile's defaults.
     tickFrom(*window, path, StatementFormat::Csv, testsupport::writtenCsvProfile());
     EXPECT_EQ(boxes.errors, QStringList());
     EXPECT_EQ(totals(*window), QStringList({"1", "100", "100"}));
-    EXPECT_EQ(boxes.notices,
-              QStringList({QStringLiteral("依對帳單勾選 1 張, 票面合計 100.00.\n未勾選的對帳單項目 1 筆:\n"
-                                          "票據 23, 金額 301.00, 記帳 %1: 票面金額不符: 對帳單 301.00, 票據 300.00.")
-                               .arg(today)}));
-    EXPECT_EQ(statements::CsvProfileFile(hostDirectory).load(QStringLiteral("A1")), testsupport::writtenCsvProfile())
+    EXPECT_EQ(boxes.notices, QStringList());
+    EXPECT_EQ(summaries,
+              QList<QStringList>(
+                  {{QStringLiteral("應付票據批次兌現"), QStringLiteral("依對帳單勾選 1 張, 票面合計 100.00."),
+                    QStringLiteral("23 | 第 3 行 | %1 | 301.00 | 票面金額不符: 對帳單 "
+                                   "301.00, 票據 300.00")
+                        .arg(today)}}));
+    EXPECT_EQ(statements::CsvProfileFile(hostDirectory).load(QStringLiteral("A1")),
+              testsupport::writtenCsvProfile())
         << "the account's profile is kept for the next statement";
 }
 
@@ -138,7 +186,7 @@ TEST_F(RedeemStatement, ABadFileIsReportedByNameAndTicksNothing)
     tickFrom(*window, path, StatementFormat::Camt053);
     ASSERT_EQ(boxes.errors.size(), 1);
     EXPECT_TRUE(boxes.errors.first().contains(path)) << boxes.errors.first().toStdString();
-    EXPECT_EQ(boxes.notices, QStringList());
+    EXPECT_EQ(summaries, QList<QStringList>());
     EXPECT_EQ(totals(*window), QStringList({"0", "0", "0"}));
 }
 

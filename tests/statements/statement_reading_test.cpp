@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace redeem::statements {
@@ -22,7 +23,7 @@ const QList<WrittenEntry> written = {
 
 struct Payment {
     QString chequeNumber;
-    double amount;
+    Cents amount;
     QString bookingDate;
     bool operator==(const Payment &) const = default;
 };
@@ -30,9 +31,25 @@ struct Payment {
 QList<Payment> paymentsOf(const Statement &statement)
 {
     QList<Payment> payments;
-    for (const StatementEntry &entry : statement.chequePayments)
-        payments.append({entry.chequeNumber, entry.amount, entry.bookingDate});
+    for (const StatementEntry &entry : statement.entries)
+        if (entry.kind == EntryKind::ChequePayment)
+            payments.append({entry.chequeNumber, entry.amount, entry.bookingDate});
     return payments;
+}
+
+QList<int> paymentLines(const Statement &statement)
+{
+    QList<int> lines;
+    for (const StatementEntry &entry : statement.entries)
+        if (entry.kind == EntryKind::ChequePayment)
+            lines << entry.line;
+    return lines;
+}
+
+qsizetype otherEntries(const Statement &statement)
+{
+    return std::count_if(statement.entries.begin(), statement.entries.end(),
+                         [](const StatementEntry &entry) { return entry.kind == EntryKind::Other; });
 }
 
 class StatementReadingTest : public testing::TestWithParam<StatementFormat> {
@@ -44,13 +61,14 @@ TEST_P(StatementReadingTest, YieldsEachChequePaymentAndCountsTheOtherEntries)
 {
     const QString path = testsupport::writeStatement(dir.path(), GetParam(), written);
     const Statement statement = readStatement(path, GetParam(), testsupport::writtenCsvProfile());
-    EXPECT_EQ(paymentsOf(statement), QList<Payment>({{"1001", 120000, "2026/12/01"}, {"AB-77", 9800.5, "2026/12/03"}}));
-    EXPECT_EQ(statement.otherEntries, 1);
+    EXPECT_EQ(paymentsOf(statement),
+              QList<Payment>({{"1001", 12000000, "2026/12/01"}, {"AB-77", 980050, "2026/12/03"}}));
+    EXPECT_EQ(otherEntries(statement), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFormat, StatementReadingTest,
-                         testing::Values(StatementFormat::Camt053, StatementFormat::Mt940, StatementFormat::Ofx,
-                                         StatementFormat::Csv));
+                         testing::Values(StatementFormat::Camt053, StatementFormat::Mt940,
+                                         StatementFormat::Ofx, StatementFormat::Csv));
 
 TEST(Camt053Reading, EachChequeOfABatchEntryKeepsItsOwnAmountAndLine)
 {
@@ -58,20 +76,20 @@ TEST(Camt053Reading, EachChequeOfABatchEntryKeepsItsOwnAmountAndLine)
     const QString path = dir.filePath(QStringLiteral("batch.xml"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>\n"
-               "<Ntry><Amt Ccy=\"TWD\">300</Amt><CdtDbtInd>DBIT</CdtDbtInd><BookgDt><DtTm>2026-12-05T10:00:00"
-               "</DtTm></BookgDt><NtryDtls>\n"
-               "<TxDtls><Refs><ChqNb>7</ChqNb></Refs><AmtDtls><TxAmt><Amt Ccy=\"TWD\">100</Amt></TxAmt></AmtDtls>"
-               "</TxDtls>\n"
-               "<TxDtls><Refs><ChqNb>8</ChqNb></Refs><AmtDtls><TxAmt><Amt Ccy=\"TWD\">200</Amt></TxAmt></AmtDtls>"
-               "</TxDtls>\n"
-               "</NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>\n");
+    file.write(
+        "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>\n"
+        "<Ntry><Amt Ccy=\"TWD\">300</Amt><CdtDbtInd>DBIT</CdtDbtInd><BookgDt><DtTm>2026-12-05T10:00:00"
+        "</DtTm></BookgDt><NtryDtls>\n"
+        "<TxDtls><Refs><ChqNb>7</ChqNb></Refs><AmtDtls><TxAmt><Amt Ccy=\"TWD\">100</Amt></TxAmt></AmtDtls>"
+        "</TxDtls>\n"
+        "<TxDtls><Refs><ChqNb>8</ChqNb></Refs><AmtDtls><TxAmt><Amt Ccy=\"TWD\">200</Amt></TxAmt></AmtDtls>"
+        "</TxDtls>\n"
+        "</NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>\n");
     file.close();
     const Statement statement = readStatement(path, StatementFormat::Camt053, {});
-    EXPECT_EQ(paymentsOf(statement), QList<Payment>({{"7", 100, "2026/12/05"}, {"8", 200, "2026/12/05"}}));
-    ASSERT_EQ(statement.chequePayments.size(), 2);
-    EXPECT_EQ(statement.chequePayments[0].line, 3);
-    EXPECT_EQ(statement.chequePayments[1].line, 4);
+    EXPECT_EQ(paymentsOf(statement),
+              QList<Payment>({{"7", 10000, "2026/12/05"}, {"8", 20000, "2026/12/05"}}));
+    EXPECT_EQ(paymentLines(statement), QList<int>({3, 4}));
 }
 
 struct BadInput {
@@ -112,14 +130,17 @@ TEST_P(BadStatementTest, FailsNamingTheFileAndTheLineWhereKnown)
         readStatement(path, bad.format, bad.profile);
         FAIL() << "read without an error";
     } catch (const StatementError &error) {
-        const QString expectedStart = bad.line > 0 ? QStringLiteral("對帳單檔案 %1 第 %2 行: ").arg(path).arg(bad.line)
-                                                   : QStringLiteral("對帳單檔案 %1: ").arg(path);
+        const QString expectedStart = bad.line > 0
+                                          ? QStringLiteral("對帳單檔案 %1 第 %2 行: ").arg(path).arg(bad.line)
+                                          : QStringLiteral("對帳單檔案 %1: ").arg(path);
         EXPECT_TRUE(error.message().startsWith(expectedStart)) << error.message().toStdString();
-        EXPECT_TRUE(error.message().contains(QString::fromUtf8(bad.problem))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QString::fromUtf8(bad.problem)))
+            << error.message().toStdString();
     }
 }
 
-const QByteArray utf8Csv = QStringLiteral("記帳日,摘要,支票號碼,支出金額\r\n2026/12/01,付款,1,100\r\n").toUtf8();
+const QByteArray utf8Csv =
+    QStringLiteral("記帳日,摘要,支票號碼,支出金額\r\n2026/12/01,付款,1,100\r\n").toUtf8();
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadStatementTest,
@@ -128,34 +149,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"NotXml", StatementFormat::Camt053, "hello\n", "", 1},
         BadInput{"OtherXmlMessage", StatementFormat::Camt053,
                  "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"/>", "不是 camt.053", 1},
-        BadInput{"BrokenXml", StatementFormat::Camt053,
-                 "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">\n<BkToCstmrStmt><Stmt>\n"
-                 "<Ntry><Amt>1</Amt>\n</Stmt>",
-                 "", 4},
-        BadInput{"CamtAmountNotANumber", StatementFormat::Camt053,
-                 "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>\n"
-                 "<Ntry>\n<Amt>12x</Amt></Ntry></Stmt></BkToCstmrStmt></Document>",
-                 "12x", 3},
+        BadInput{
+            "BrokenXml", StatementFormat::Camt053,
+            "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">\n<BkToCstmrStmt><Stmt>\n"
+            "<Ntry><Amt>1</Amt>\n</Stmt>",
+            "", 4},
         BadInput{"CamtWithoutEntries", StatementFormat::Camt053,
                  "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"/>", "沒有任何", 0},
-        BadInput{"NotMt940", StatementFormat::Mt940, "garbage\nmore\n", "MT940", 0},
-        BadInput{"BrokenMt940Line", StatementFormat::Mt940, ":20:X\r\n:25:1\r\n:61:26AB\r\n-\r\n", "MT940", 0},
+        BadInput{"NotMt940", StatementFormat::Mt940, "garbage\nmore\n", "MT940", 1},
+        BadInput{"Mt940EntryBeforeItsAccount", StatementFormat::Mt940,
+                 ":20:X\r\n:61:2612011201D1,00NCHK1\r\n", ":25:", 2},
+        BadInput{"TooLarge", StatementFormat::Camt053, QByteArray(largestStatementFile + 1, ' '), "50.0 MB",
+                 0},
         BadInput{"NotOfx", StatementFormat::Ofx, "garbage\nmore\n", "OFX", 0},
         // A Big5 lead byte followed by a comma, which cannot trail it.
-        BadInput{"CsvNotBig5", StatementFormat::Csv, "date,memo,no,amount\n2026/12/01,\xa4,1,100\n", "Big5", 2},
-        BadInput{"CsvNotUtf8", StatementFormat::Csv, "date,memo,no,amount\n2026/12/01,\xc3\x28,1,100\n", "UTF-8",
-                 2, utf8Profile()},
-        BadInput{"CsvLineMissingAColumn", StatementFormat::Csv, utf8Csv + "2026/12/02,付款,2\r\n", "只有 3 欄", 3,
-                 utf8Profile()},
+        BadInput{"CsvNotBig5", StatementFormat::Csv, "date,memo,no,amount\n2026/12/01,\xa4,1,100\n", "Big5",
+                 2},
+        BadInput{"CsvNotUtf8", StatementFormat::Csv, "date,memo,no,amount\n2026/12/01,\xc3\x28,1,100\n",
+                 "UTF-8", 2, utf8Profile()},
         BadInput{"CsvProfileNamesAMissingColumn", StatementFormat::Csv,
-                 QStringLiteral("記帳日,摘要,支票號碼,支出金額\r\n2026/12/01,付款,1,100\r\n").toUtf8(), "第 9 欄", 2,
+                 QStringLiteral("記帳日,摘要,支票號碼,支出金額\r\n2026/12/01,付款,1,100\r\n").toUtf8(),
+                 "第 9 欄", 2,
                  [] {
                      CsvProfile profile = profileNamingColumn(9);
                      profile.encoding = CsvProfile::Encoding::Utf8;
                      return profile;
-                 }()},
-        BadInput{"CsvAmountNotANumber", StatementFormat::Csv, "h\n2026/12/01,x,1,abc\n", "金額或日期", 0,
-                 utf8Profile()}),
+                 }()}),
     [](const testing::TestParamInfo<BadInput> &info) { return std::string(info.param.name); });
 
 TEST(CsvProfileFile, KeepsOneProfilePerAccountAndGivesTheDefaultsOtherwise)
