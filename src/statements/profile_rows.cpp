@@ -47,11 +47,13 @@ std::optional<QDate> readProfileDate(const QString &text, const QString &format,
         while (mark + run < format.size() && format[mark + run] == letter)
             ++run;
         mark += run;
-        // Followed by a separator or the end, the run may be written
-        // shorter or longer; followed by another run, it is exact.
-        const bool exact = mark < format.size() && isDigitMark(format[mark]);
+        // A month, a day or a year of the Republic of China followed by a
+        // separator may be written with fewer digits ("115/1/5", "99/12/31");
+        // a year of the common era has as many digits as the format says,
+        // so that "115/12/31" is no year 0115.
+        const bool exact = (mark < format.size() && isDigitMark(format[mark])) || (letter == u'Y' && !rocYears);
         qsizetype end = at;
-        while (end < written.size() && written[end].isDigit() && end - at < (exact ? run : 4))
+        while (end < written.size() && written[end].isDigit() && end - at < run)
             ++end;
         if (end == at || (exact && end - at != run))
             return std::nullopt;

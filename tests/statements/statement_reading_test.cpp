@@ -112,6 +112,7 @@ CsvProfile utf8Profile()
 {
     CsvProfile profile = testsupport::writtenCsvProfile();
     profile.encoding = CsvProfile::Encoding::Utf8;
+    profile.depositColumn = 0; // the UTF-8 files below have no column of deposits
     return profile;
 }
 
@@ -176,6 +177,127 @@ INSTANTIATE_TEST_SUITE_P(
                      return profile;
                  }()}),
     [](const testing::TestParamInfo<BadInput> &info) { return std::string(info.param.name); });
+
+struct OddEntry {
+    const char *name;
+    StatementFormat format;
+    QByteArray bytes;
+    int line;
+    const char *problem; // a part of the reason
+    QList<Payment> stillPaid;
+    CsvProfile profile = utf8Profile();
+};
+
+class OddEntryTest : public testing::TestWithParam<OddEntry> {};
+
+// An entry that cannot be read is kept with its line and the reason; the
+// rest of the file still reads.
+TEST_P(OddEntryTest, IsKeptWithItsLineAndReasonAndTheRestStillReads)
+{
+    const OddEntry &odd = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("statement"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(odd.bytes);
+    file.close();
+    const Statement statement = readStatement(path, odd.format, odd.profile);
+    QList<StatementEntry> unreadable;
+    for (const StatementEntry &entry : statement.entries)
+        if (entry.kind == EntryKind::Unreadable)
+            unreadable << entry;
+    ASSERT_EQ(unreadable.size(), 1);
+    EXPECT_EQ(unreadable.first().line, odd.line);
+    EXPECT_TRUE(unreadable.first().problem.contains(QString::fromUtf8(odd.problem)))
+        << unreadable.first().problem.toStdString();
+    EXPECT_EQ(paymentsOf(statement), odd.stillPaid);
+}
+
+const QByteArray camtHead =
+    "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>\n"
+    "<Acct><Id><Othr><Id>1</Id></Othr></Id></Acct>\n";
+const QByteArray camtPaid =
+    "<Ntry><Amt>5</Amt><CdtDbtInd>DBIT</CdtDbtInd><Sts>BOOK</Sts><BookgDt><Dt>2026-12-01</Dt>"
+    "</BookgDt><NtryDtls><TxDtls><Refs><ChqNb>7</ChqNb></Refs></TxDtls></NtryDtls></Ntry>\n";
+const QByteArray camtTail = "</Stmt></BkToCstmrStmt></Document>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OddEntryTest,
+    testing::Values(
+        OddEntry{"Mt940DateUnreadable",
+                 StatementFormat::Mt940,
+                 ":20:X\r\n:25:1\r\n:61:26AB\r\n:61:2612011201D5,00NCHK7\r\n-\r\n",
+                 3,
+                 "日期",
+                 {{"7", 500, "2026/12/01"}}},
+        OddEntry{"Mt940WithoutMark",
+                 StatementFormat::Mt940,
+                 ":20:X\r\n:25:1\r\n:61:2612011201D5,00NCHK7\r\n:61:2612011201X5,00NCHK8\r\n-\r\n",
+                 4,
+                 "借貸記號",
+                 {{"7", 500, "2026/12/01"}}},
+        OddEntry{
+            "Mt940AmountGarbled",
+            StatementFormat::Mt940,
+            ":20:X\r\n:25:1\r\n:61:2612011201D5,00NCHK7\r\n:86:PAID\r\n:61:2612011201D5.00NCHK8\r\n-\r\n",
+            5,
+            "金額",
+            {{"7", 500, "2026/12/01"}}},
+        OddEntry{"CamtAmountNotANumber",
+                 StatementFormat::Camt053,
+                 camtHead + "<Ntry>\n<Amt>12x</Amt><CdtDbtInd>DBIT</CdtDbtInd></Ntry>\n" + camtPaid +
+                     camtTail,
+                 3,
+                 "12x",
+                 {{"7", 500, "2026/12/01"}}},
+        OddEntry{"CamtBookedWithoutDate",
+                 StatementFormat::Camt053,
+                 camtHead + camtPaid +
+                     "<Ntry><Amt>5</Amt><CdtDbtInd>DBIT</CdtDbtInd><Sts>BOOK</Sts><NtryDtls><TxDtls><Refs>"
+                     "<ChqNb>8</ChqNb></Refs></TxDtls></NtryDtls></Ntry>\n" +
+                     camtTail,
+                 4,
+                 "BookgDt",
+                 {{"7", 500, "2026/12/01"}}},
+        OddEntry{"CamtBatchChequeWithoutAmount",
+                 StatementFormat::Camt053,
+                 camtHead +
+                     "<Ntry><Amt>5</Amt><CdtDbtInd>DBIT</CdtDbtInd><BookgDt><Dt>2026-12-01</Dt></"
+                     "BookgDt><NtryDtls>\n"
+                     "<TxDtls><Refs><ChqNb>7</ChqNb></Refs><Amt>5</Amt></TxDtls>\n"
+                     "<TxDtls><Refs><ChqNb>8</ChqNb></Refs></TxDtls>\n</NtryDtls></Ntry>\n" +
+                     camtTail,
+                 5,
+                 "金額",
+                 {{"7", 500, "2026/12/01"}}},
+        OddEntry{
+            "OfxAmountNotANumber",
+            StatementFormat::Ofx,
+            "<OFX><STMTRS><CURDEF>TWD<BANKACCTFROM><ACCTID>1</BANKACCTFROM>\n"
+            "<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20261201<TRNAMT>-5.00<CHECKNUM>7</STMTTRN>\n"
+            "<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20261201<TRNAMT>-5,0O<CHECKNUM>8</STMTTRN>\n</STMTRS></OFX>",
+            3,
+            "TRNAMT",
+            {{"7", 500, "2026/12/01"}}},
+        OddEntry{"CsvLineMissingAColumn",
+                 StatementFormat::Csv,
+                 utf8Csv + "2026/12/02,付款,2\r\n",
+                 3,
+                 "只有 3 欄",
+                 {{"1", 10000, "2026/12/01"}}},
+        OddEntry{"CsvAmountNotANumber",
+                 StatementFormat::Csv,
+                 utf8Csv + "2026/12/02,付款,2,abc\r\n",
+                 3,
+                 "abc",
+                 {{"1", 10000, "2026/12/01"}}},
+        OddEntry{"CsvDateNotInTheProfilesFormat",
+                 StatementFormat::Csv,
+                 utf8Csv + "115/12/02,付款,2,100\r\n",
+                 3,
+                 "115/12/02",
+                 {{"1", 10000, "2026/12/01"}}}),
+    [](const testing::TestParamInfo<OddEntry> &info) { return std::string(info.param.name); });
 
 TEST(CsvProfileFile, KeepsOneProfilePerAccountAndGivesTheDefaultsOtherwise)
 {
