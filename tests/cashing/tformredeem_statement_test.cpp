@@ -100,6 +100,9 @@ class RedeemStatement : public TFormRedeemTest {
     void tickFrom(TFormRedeem &window, const QString &path, StatementFormat format,
                   std::optional<statements::CsvProfile> csv = std::nullopt)
     {
+        // The window is active again after a dialog of an earlier command.
+        window.activateWindow();
+        settle();
         readSummaryWhenShown(window);
         QTimer::singleShot(0, &window, [=] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -188,6 +191,70 @@ TEST_F(RedeemStatement, ABadFileIsReportedByNameAndTicksNothing)
     EXPECT_TRUE(boxes.errors.first().contains(path)) << boxes.errors.first().toStdString();
     EXPECT_EQ(summaries, QList<QStringList>());
     EXPECT_EQ(totals(*window), QStringList({"0", "0", "0"}));
+}
+
+// Files whose reading fails after it has begun, with entries that would
+// tick read before the failure, and a file of another account: the error
+// box names the file, nothing is ticked, no summary shows and the account's
+// CSV profile stays as it was.
+TEST_F(RedeemStatement, AFileRefusedPartWayTicksNothingAndKeepsTheProfile)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QByteArray paid =
+        "<Ntry><Amt Ccy=\"TWD\">100</Amt><CdtDbtInd>DBIT</CdtDbtInd><Sts>BOOK</Sts><BookgDt><Dt>" +
+        today.toLatin1() +
+        "</Dt></BookgDt><NtryDtls><TxDtls><Refs><ChqNb>21</ChqNb></Refs></TxDtls></NtryDtls>"
+        "</Ntry>\n";
+    const QByteArray head =
+        "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt>\n"
+        "<Stmt><Acct><Id><Othr><Id>004001123456</Id></Othr></Id></Acct>\n";
+    const QByteArray mt940Paid = ":20:1\r\n:25:004001123456\r\n:61:" +
+                                 QDate::currentDate().toString(QStringLiteral("yyMMddMMdd")).toLatin1() +
+                                 "D100,00NCHK21\r\n-\r\n";
+    const struct {
+        const char *name;
+        StatementFormat format;
+        QByteArray bytes;
+        const char *problem;
+    } refused[] = {
+        {"statement.xml", StatementFormat::Camt053, head + paid + "<Ntry><Amt>5</Amt>\n</Stmt>", "第 5 行"},
+        {"statement.sta", StatementFormat::Mt940, mt940Paid + ":20:2\r\n:61:2612011201D1,00NCHK22\r\n",
+         "第 6 行"},
+        {"other.xml", StatementFormat::Camt053,
+         QByteArray(head).replace("004001123456", "012552778899") + paid +
+             "</Stmt></BkToCstmrStmt></Document>\n",
+         "012552778899"},
+        {"statement.csv", StatementFormat::Csv,
+         testsupport::statementBytes(
+             StatementFormat::Csv,
+             {{"21", 100, QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))}}) +
+             "2001/01/01,\xa4,22,1,\r\n",
+         "Big5"},
+    };
+    auto window = shownWindow();
+    window->recordSets().CDS_RedeemMaster().insert();
+    window->recordSets().CDS_RedeemMaster().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+    settle();
+    for (const auto &bad : refused) {
+        boxes.errors.clear();
+        const QString path = files.filePath(QString::fromLatin1(bad.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bad.bytes);
+        file.close();
+
+        ASSERT_TRUE(command(*window)->isEnabled()) << bad.name;
+        tickFrom(*window, path, bad.format, testsupport::writtenCsvProfile());
+        ASSERT_EQ(boxes.errors.size(), 1) << bad.name;
+        EXPECT_TRUE(boxes.errors.first().contains(path)) << boxes.errors.first().toStdString();
+        EXPECT_TRUE(boxes.errors.first().contains(QString::fromUtf8(bad.problem)))
+            << boxes.errors.first().toStdString();
+        EXPECT_EQ(summaries, QList<QStringList>()) << bad.name;
+        EXPECT_EQ(totals(*window), QStringList({"0", "0", "0"})) << bad.name;
+        EXPECT_EQ(statements::CsvProfileFile(hostDirectory).load(QStringLiteral("A1")),
+                  statements::CsvProfile())
+            << "a profile that read no file is not kept";
+    }
 }
 
 TEST_F(RedeemStatement, TheGridsMenuIsInTheAccessibilityTreeWhileOpenAndItsItemsArePressed)
