@@ -95,7 +95,7 @@ StatementDialog::StatementDialog(QWidget *parent, const CsvProfile &profile) : Q
     addRow(top, QStringLiteral("對帳單檔案"), 'F', file_, "StatementFile", fileRow);
     addRow(top, QStringLiteral("格式"), 'M', format_, "StatementFormat");
 
-    csv_ = new QGroupBox(QStringLiteral("CSV 欄位設定 (依帳戶保存)"));
+    csv_ = new QGroupBox(QStringLiteral("CSV 與 Excel 欄位設定 (依帳戶保存)"));
     csv_->setObjectName(QStringLiteral("CsvProfile"));
     auto *csvForm = new QFormLayout(csv_);
     chequeColumn_ = columnBox(profile.chequeColumn);
@@ -124,6 +124,7 @@ StatementDialog::StatementDialog(QWidget *parent, const CsvProfile &profile) : Q
     for (const auto &[caption, character] : separators)
         separator_->addItem(caption, QVariant::fromValue(character));
     separator_->setCurrentIndex(std::max(0, separator_->findData(QVariant::fromValue(profile.separator))));
+    sheet_ = columnBox(profile.sheet);
     headerLines_ = new QSpinBox;
     headerLines_->setRange(0, 20);
     headerLines_->setValue(profile.headerLines);
@@ -139,6 +140,7 @@ StatementDialog::StatementDialog(QWidget *parent, const CsvProfile &profile) : Q
     addRow(csvForm, QStringLiteral("編碼"), 'E', encoding_, "Encoding");
     addRow(csvForm, QStringLiteral("分隔符號"), 'S', separator_, "Separator");
     addRow(csvForm, QStringLiteral("標題列數"), 'H', headerLines_, "HeaderLines");
+    addRow(csvForm, QStringLiteral("Excel 工作表 (第幾個)"), 'W', sheet_, "Sheet");
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("勾選(&O)"));
@@ -173,7 +175,7 @@ void StatementDialog::browse()
     // it looks alike on every desktop.
     const QString chosen = QFileDialog::getOpenFileName(
         this, QStringLiteral("選擇對帳單檔案"), file_->text(),
-        QStringLiteral("對帳單 (*.xml *.camt *.sta *.940 *.mt940 *.ofx *.qfx *.csv *.txt);;所有檔案 (*)"),
+        QStringLiteral("對帳單 (*.xml *.camt *.sta *.940 *.mt940 *.ofx *.qfx *.csv *.txt *.xlsx *.xls);;所有檔案 (*)"),
         nullptr, QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
         return;
@@ -183,7 +185,7 @@ void StatementDialog::browse()
 
 void StatementDialog::showProfileForFormat()
 {
-    csv_->setEnabled(format() == StatementFormat::Csv);
+    csv_->setEnabled(statements::readByProfile(format()));
 }
 
 QString StatementDialog::path() const
@@ -211,6 +213,7 @@ CsvProfile StatementDialog::profile() const
     profile.encoding = CsvProfile::Encoding(encoding_->currentData().toInt());
     profile.separator = separator_->currentData().value<QChar>();
     profile.headerLines = headerLines_->value();
+    profile.sheet = sheet_->value();
     return profile;
 }
 

@@ -43,6 +43,7 @@ class StatementDialog : public QDialog {
     QComboBox *encoding_ = nullptr;
     QComboBox *separator_ = nullptr;
     QSpinBox *headerLines_ = nullptr;
+    QSpinBox *sheet_ = nullptr;
 };
 
 } // namespace redeem::cashing

@@ -61,7 +61,7 @@ void TFormRedeem::tickFromStatement()
     const statements::Statement statement = statements::readStatement(path, format, profile);
     // Kept only once a file was read with it, so that a failed trial leaves
     // the profile that worked.
-    if (format == statements::StatementFormat::Csv)
+    if (statements::readByProfile(format))
         profiles.save(account, profile);
     const StatementMatch match = entry_->tickFromStatement(statement, path);
     StatementSummaryDialog summary(this, windowTitle(), match);

@@ -103,8 +103,15 @@ void ProfileRows::add(int line, const QList<Cell> &cells)
 
 std::optional<Cents> ProfileRows::amount(const Cell &cell) const
 {
-    if (cell.number)
-        return readCents(cell.text);
+    // A spreadsheet holds a number as a double: its amount is that double
+    // to the nearest cent.
+    if (cell.number) {
+        bool ok = false;
+        const double stored = cell.text.toDouble(&ok);
+        if (!ok || !std::isfinite(stored) || std::fabs(stored) > 1e15)
+            return std::nullopt;
+        return Cents(std::llround(stored * 100));
+    }
     return readCents(cell.text, profile_.decimalMark, profile_.thousandsMark);
 }
 

@@ -16,6 +16,10 @@ StatementFormat formatOfContent(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return StatementFormat::Csv;
     const QByteArray head = file.read(headLength);
+    if (head.startsWith("PK\x03\x04") && head.contains("xl/"))
+        return StatementFormat::Xlsx;
+    if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return StatementFormat::Xls;
     if (head.contains("camt.053"))
         return StatementFormat::Camt053;
     if (head.contains("<OFX>") || head.contains("<ofx>") || head.contains("OFXHEADER"))
@@ -30,7 +34,8 @@ StatementFormat formatOfContent(const QString &path)
 
 QList<StatementFormat> statementFormats()
 {
-    return {StatementFormat::Camt053, StatementFormat::Mt940, StatementFormat::Ofx, StatementFormat::Csv};
+    return {StatementFormat::Camt053, StatementFormat::Mt940, StatementFormat::Ofx,
+            StatementFormat::Csv,     StatementFormat::Xlsx,  StatementFormat::Xls};
 }
 
 QString formatName(StatementFormat format)
@@ -44,6 +49,10 @@ QString formatName(StatementFormat format)
         return QStringLiteral("OFX");
     case StatementFormat::Csv:
         return QStringLiteral("CSV");
+    case StatementFormat::Xlsx:
+        return QStringLiteral("Excel (.xlsx)");
+    case StatementFormat::Xls:
+        return QStringLiteral("Excel 97-2003 (.xls)");
     }
     return {};
 }
@@ -60,7 +69,16 @@ StatementFormat formatOfFile(const QString &path)
     if (extension == QLatin1String("sta") || extension == QLatin1String("940") ||
         extension == QLatin1String("mt940"))
         return StatementFormat::Mt940;
+    if (extension == QLatin1String("xlsx"))
+        return StatementFormat::Xlsx;
+    if (extension == QLatin1String("xls"))
+        return StatementFormat::Xls;
     return formatOfContent(path);
+}
+
+bool readByProfile(StatementFormat format)
+{
+    return format == StatementFormat::Csv || format == StatementFormat::Xlsx || format == StatementFormat::Xls;
 }
 
 } // namespace redeem::statements

@@ -4,6 +4,7 @@
 #include "statements/csv_reader.h"
 #include "statements/mt940_reader.h"
 #include "statements/ofx_reader.h"
+#include "statements/spreadsheet_reader.h"
 #include "statements/statement_errors.h"
 
 #include <QFile>
@@ -12,9 +13,9 @@
 namespace redeem::statements {
 namespace {
 
-QByteArray readBytes(const QString &path)
+// Opens the file, refusing at once one too large to be a statement.
+void openChecked(QFile &file, const QString &path)
 {
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw StatementError(path, QStringLiteral("無法開啟: %1").arg(file.errorString()));
     if (file.size() > largestStatementFile)
@@ -22,6 +23,12 @@ QByteArray readBytes(const QString &path)
                              QStringLiteral("檔案大小 %1 MB 超過上限 %2 MB, 不是可讀的對帳單")
                                  .arg(QLocale::c().toString(double(file.size()) / (1024 * 1024), 'f', 1))
                                  .arg(largestStatementFile / (1024 * 1024)));
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    openChecked(file, path);
     const QByteArray bytes = file.readAll();
     if (bytes.trimmed().isEmpty())
         throw StatementError(path, QStringLiteral("檔案是空的"));
@@ -32,6 +39,12 @@ QByteArray readBytes(const QString &path)
 
 Statement readStatement(const QString &path, StatementFormat format, const CsvProfile &profile)
 {
+    if (format == StatementFormat::Xlsx || format == StatementFormat::Xls) {
+        QFile file(path);
+        openChecked(file, path);
+        file.close();
+        return format == StatementFormat::Xlsx ? readXlsx(path, profile) : readXls(path, profile);
+    }
     const QByteArray bytes = readBytes(path);
     switch (format) {
     case StatementFormat::Camt053:
@@ -42,6 +55,9 @@ Statement readStatement(const QString &path, StatementFormat format, const CsvPr
         return readOfx(bytes, path);
     case StatementFormat::Csv:
         return readCsv(bytes, profile, path);
+    case StatementFormat::Xlsx:
+    case StatementFormat::Xls:
+        break;
     }
     throw StatementError(path, QStringLiteral("未知的對帳單格式"));
 }

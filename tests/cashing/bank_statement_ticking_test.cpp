@@ -62,6 +62,26 @@ CsvProfile signedProfile()
     return profile;
 }
 
+CsvProfile downloadProfile()
+{
+    CsvProfile profile;
+    profile.sheet = 2;
+    profile.headerLines = 3;
+    profile.dateColumn = 1;
+    profile.chequeColumn = 3;
+    profile.amountColumn = 4;
+    profile.depositColumn = 5;
+    return profile;
+}
+
+// The summary of both spreadsheet downloads, which hold the same entries.
+const QString downloadSummary =
+    QStringLiteral("依對帳單勾選 3 張, 票面合計 357800.50.\n"
+                   "另有 1 筆非票據付款的項目, 未處理.\n"
+                   "未勾選的對帳單項目 1 筆:\n"
+                   "票據 1008 (第 8 列), 金額 540000.00, 記帳 2026/12/18: 記帳日期 "
+                   "2026/12/18 晚於兌現日期.");
+
 // A001's open cheques 1001 to 1008 drawn on 004-001-123456, on a document
 // cashed on 2026/12/17; cheque 1005 is cashed in the stored document
 // 202612010001.
@@ -213,7 +233,24 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("依對帳單勾選 2 張, 票面合計 165800.00.\n"
                                 "另有 2 筆非票據付款的項目, 未處理."),
                  false,
-                 signedProfile()}),
+                 signedProfile()},
+        // Bank downloads in Excel's formats, made by make_spreadsheets.py:
+        // the second sheet, dates stored as dates and one written as text,
+        // a cheque number stored as a number, a deposit of a cheque.
+        BankFile{"XlsxDownload",
+                 "xlsx-download.xlsx",
+                 StatementFormat::Xlsx,
+                 {"1003", "1004", "1006"},
+                 downloadSummary,
+                 false,
+                 downloadProfile()},
+        BankFile{"XlsDownload",
+                 "xls-download.xls",
+                 StatementFormat::Xls,
+                 {"1003", "1004", "1006"},
+                 downloadSummary,
+                 false,
+                 downloadProfile()}),
     [](const testing::TestParamInfo<BankFile> &info) { return std::string(info.param.name); });
 
 } // namespace

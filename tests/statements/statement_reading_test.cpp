@@ -163,6 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"TooLarge", StatementFormat::Camt053, QByteArray(largestStatementFile + 1, ' '), "50.0 MB",
                  0},
         BadInput{"NotOfx", StatementFormat::Ofx, "garbage\nmore\n", "OFX", 0},
+        BadInput{"NotXlsx", StatementFormat::Xlsx, "garbage\nmore\n", "Excel", 0},
+        BadInput{"NotXls", StatementFormat::Xls, "garbage\nmore\n", "Excel", 0},
         // A Big5 lead byte followed by a comma, which cannot trail it.
         BadInput{"CsvNotBig5", StatementFormat::Csv, "date,memo,no,amount\n2026/12/01,\xa4,1,100\n", "Big5",
                  2},

@@ -157,6 +157,13 @@ TEST(Accounts, AFileOfOtherAccountsIsRefusedNamingThem)
     EXPECT_EQ(ours.otherAccountEntries, 2);
 }
 
+QByteArray spreadsheet(const char *name)
+{
+    QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../cashing/bank_statements/") +
+               QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TEST(Formats, AreChosenByTheExtensionOrElseByTheContent)
 {
     QTemporaryDir dir;
@@ -174,6 +181,8 @@ TEST(Formats, AreChosenByTheExtensionOrElseByTheContent)
         {"statement.xml", "<?xml version=\"1.0\"?><OFX><SIGNONMSGSRSV1>", StatementFormat::Ofx},
         {"statement.sta", "anything", StatementFormat::Mt940},
         {"statement.csv", ":20:looks like MT940", StatementFormat::Csv},
+        {"download", spreadsheet("xlsx-download.xlsx"), StatementFormat::Xlsx},
+        {"download.bin", spreadsheet("xls-download.xls"), StatementFormat::Xls},
     };
     for (const auto &c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));

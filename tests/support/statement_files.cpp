@@ -113,6 +113,9 @@ QString extension(StatementFormat format)
         return QStringLiteral("ofx");
     case StatementFormat::Csv:
         return QStringLiteral("csv");
+    case StatementFormat::Xlsx:
+    case StatementFormat::Xls:
+        break; // written by the spreadsheet programs, not here
     }
     return {};
 }
@@ -143,6 +146,9 @@ QByteArray statementBytes(StatementFormat format, const QList<WrittenEntry> &ent
         return ofx(entries);
     case StatementFormat::Csv:
         return csv(entries);
+    case StatementFormat::Xlsx:
+    case StatementFormat::Xls:
+        break;
     }
     return {};
 }
