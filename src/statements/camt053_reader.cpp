@@ -50,7 +50,10 @@ enum class Visit { Descend, Done };
 
 class CamtReader {
   public:
-    CamtReader(const QByteArray &bytes, const QString &path) : xml_(bytes), path_(path) {}
+    CamtReader(const QByteArray &bytes, const QString &path, const ReadProgress &progress)
+        : xml_(bytes), path_(path), size_(bytes.size()), progress_(progress)
+    {
+    }
 
     Statement read()
     {
@@ -228,6 +231,7 @@ class CamtReader {
 
     void keep(Entry entry, const QString &accountCurrency)
     {
+        tell();
         // An entry without details is read as one transaction of its own.
         if (entry.transactions.isEmpty())
             entry.transactions << Transaction{{}, {}, {}, entry.line};
@@ -274,16 +278,25 @@ class CamtReader {
         throw StatementError(path_, problem, int(xml_.lineNumber()));
     }
 
+    void tell()
+    {
+        if (progress_ && ++entries_ % progressStep == 0)
+            progress_(xml_.characterOffset(), size_);
+    }
+
     QXmlStreamReader xml_;
     QString path_;
+    qint64 size_;
+    const ReadProgress &progress_;
+    int entries_ = 0;
     Statement statement_;
 };
 
 } // namespace
 
-Statement readCamt053(const QByteArray &bytes, const QString &path)
+Statement readCamt053(const QByteArray &bytes, const QString &path, const ReadProgress &progress)
 {
-    return CamtReader(bytes, path).read();
+    return CamtReader(bytes, path, progress).read();
 }
 
 } // namespace redeem::statements

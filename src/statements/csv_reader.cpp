@@ -44,7 +44,8 @@ QList<Cell> fieldsOf(const QString &line, QChar separator)
 
 } // namespace
 
-Statement readCsv(const QByteArray &bytes, const CsvProfile &profile, const QString &path)
+Statement readCsv(const QByteArray &bytes, const CsvProfile &profile, const QString &path,
+                  const ReadProgress &progress)
 {
     ProfileRows rows(profile, path, false);
     qsizetype start = 0;
@@ -56,6 +57,8 @@ Statement readCsv(const QByteArray &bytes, const CsvProfile &profile, const QStr
         QByteArray raw = bytes.mid(start, end - start);
         start = end + 1;
         ++number;
+        if (progress && number % progressStep == 0)
+            progress(start, bytes.size());
         if (raw.endsWith('\r'))
             raw.chop(1);
         if (number == 1 && raw.startsWith("\xEF\xBB\xBF"))

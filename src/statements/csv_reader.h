@@ -1,6 +1,7 @@
 #pragma once
 
 #include "statements/csv_profile.h"
+#include "statements/read_progress.h"
 #include "statements/statement_entry.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@ namespace redeem::statements {
 // the lines are read here. A line that is not text in the profile's
 // encoding, or a file where no line has the columns the profile names,
 // raises a StatementError naming `path` and the line.
-Statement readCsv(const QByteArray &bytes, const CsvProfile &profile, const QString &path);
+Statement readCsv(const QByteArray &bytes, const CsvProfile &profile, const QString &path,
+                  const ReadProgress &progress = {});
 
 } // namespace redeem::statements

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QStringTokenizer>
 
 #include <optional>
 
@@ -23,27 +24,29 @@ struct Field {
 
 const QRegularExpression tagLine(QStringLiteral("^:(\\d\\d[A-Z]?):(.*)$"));
 
-QList<Field> fieldsOf(const QString &text, const QString &path)
+QList<Field> fieldsOf(const QString &text, const QString &path, const ReadProgress &progress)
 {
     QList<Field> fields;
-    const QStringList lines = text.split(u'\n');
     bool inMessage = false;
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        QString line = lines[index];
+    int number = 0;
+    for (QStringView line : QStringTokenizer(text, u'\n')) {
+        ++number;
+        if (progress && number % progressStep == 0)
+            progress(line.data() - text.data(), text.size());
         if (line.endsWith(u'\r'))
             line.chop(1);
         const QRegularExpressionMatch tag = tagLine.match(line);
         if (tag.hasMatch()) {
-            fields.append({tag.captured(1), tag.captured(2), int(index + 1)});
+            fields.append({tag.captured(1), tag.captured(2), number});
             inMessage = true;
         } else if (line.startsWith(u'{') || line.startsWith(u'-') || line.trimmed().isEmpty()) {
             // SWIFT's envelope, the end of a message, or a blank line.
             inMessage = inMessage && !line.startsWith(u'-');
         } else if (inMessage && !fields.isEmpty()) {
-            fields.last().text += u'\n' + line;
+            fields.last().text += u'\n' + line.toString();
         } else {
             throw StatementError(path, QStringLiteral("不是 MT940 對帳單 (行首沒有 :20: 之類的標籤)"),
-                                 int(index + 1));
+                                 number);
         }
     }
     return fields;
@@ -127,8 +130,8 @@ std::optional<StatementLine> readStatementLine(const QString &text, QString &pro
 
 class Mt940Reader {
   public:
-    Mt940Reader(const QByteArray &bytes, const QString &path)
-        : fields_(fieldsOf(statementText(bytes), path)), path_(path)
+    Mt940Reader(const QByteArray &bytes, const QString &path, const ReadProgress &progress)
+        : fields_(fieldsOf(statementText(bytes), path, progress)), path_(path)
     {
     }
 
@@ -206,9 +209,9 @@ class Mt940Reader {
 
 } // namespace
 
-Statement readMt940(const QByteArray &bytes, const QString &path)
+Statement readMt940(const QByteArray &bytes, const QString &path, const ReadProgress &progress)
 {
-    return Mt940Reader(bytes, path).read();
+    return Mt940Reader(bytes, path, progress).read();
 }
 
 } // namespace redeem::statements

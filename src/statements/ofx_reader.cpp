@@ -19,7 +19,10 @@ struct Transaction {
 
 class OfxReader {
   public:
-    OfxReader(const QByteArray &bytes, const QString &path) : text_(statementText(bytes)), path_(path) {}
+    OfxReader(const QByteArray &bytes, const QString &path, const ReadProgress &progress)
+        : text_(statementText(bytes)), path_(path), progress_(progress)
+    {
+    }
 
     Statement read()
     {
@@ -27,7 +30,9 @@ class OfxReader {
             throw StatementError(path_, QStringLiteral("不是 OFX 對帳單 (沒有 <OFX>)"));
         qsizetype at = text_.indexOf(u'<');
         int line = 1 + int(text_.left(at).count(u'\n'));
-        while (at >= 0) {
+        for (int tags = 1; at >= 0; ++tags) {
+            if (progress_ && tags % progressStep == 0)
+                progress_(at, text_.size());
             const qsizetype close = text_.indexOf(u'>', at);
             if (close < 0)
                 break;
@@ -112,6 +117,7 @@ class OfxReader {
 
     QString text_;
     QString path_;
+    const ReadProgress &progress_;
     Statement statement_;
     qsizetype first_ = 0;
     QString account_;
@@ -121,9 +127,9 @@ class OfxReader {
 
 } // namespace
 
-Statement readOfx(const QByteArray &bytes, const QString &path)
+Statement readOfx(const QByteArray &bytes, const QString &path, const ReadProgress &progress)
 {
-    return OfxReader(bytes, path).read();
+    return OfxReader(bytes, path, progress).read();
 }
 
 } // namespace redeem::statements

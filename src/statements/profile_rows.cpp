@@ -51,7 +51,8 @@ std::optional<QDate> readProfileDate(const QString &text, const QString &format,
         // separator may be written with fewer digits ("115/1/5", "99/12/31");
         // a year of the common era has as many digits as the format says,
         // so that "115/12/31" is no year 0115.
-        const bool exact = (mark < format.size() && isDigitMark(format[mark])) || (letter == u'Y' && !rocYears);
+        const bool exact =
+            (mark < format.size() && isDigitMark(format[mark])) || (letter == u'Y' && !rocYears);
         qsizetype end = at;
         while (end < written.size() && written[end].isDigit() && end - at < run)
             ++end;

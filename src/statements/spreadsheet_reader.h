@@ -1,6 +1,7 @@
 #pragma once
 
 #include "statements/csv_profile.h"
+#include "statements/read_progress.h"
 #include "statements/statement_entry.h"
 
 #include <QString>
@@ -17,8 +18,8 @@ namespace redeem::statements {
 
 // `.xlsx`, an Office Open XML workbook: a zip (QuaZip) of XML parts read
 // with Qt's XML stream reader.
-Statement readXlsx(const QString &path, const CsvProfile &profile);
+Statement readXlsx(const QString &path, const CsvProfile &profile, const ReadProgress &progress = {});
 // `.xls`, the BIFF workbook of older Excel, read with FreeXL.
-Statement readXls(const QString &path, const CsvProfile &profile);
+Statement readXls(const QString &path, const CsvProfile &profile, const ReadProgress &progress = {});
 
 } // namespace redeem::statements

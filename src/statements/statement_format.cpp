@@ -78,7 +78,8 @@ StatementFormat formatOfFile(const QString &path)
 
 bool readByProfile(StatementFormat format)
 {
-    return format == StatementFormat::Csv || format == StatementFormat::Xlsx || format == StatementFormat::Xls;
+    return format == StatementFormat::Csv || format == StatementFormat::Xlsx ||
+           format == StatementFormat::Xls;
 }
 
 } // namespace redeem::statements

@@ -37,24 +37,26 @@ QByteArray readBytes(const QString &path)
 
 } // namespace
 
-Statement readStatement(const QString &path, StatementFormat format, const CsvProfile &profile)
+Statement readStatement(const QString &path, StatementFormat format, const CsvProfile &profile,
+                        const ReadProgress &progress)
 {
     if (format == StatementFormat::Xlsx || format == StatementFormat::Xls) {
         QFile file(path);
         openChecked(file, path);
         file.close();
-        return format == StatementFormat::Xlsx ? readXlsx(path, profile) : readXls(path, profile);
+        return format == StatementFormat::Xlsx ? readXlsx(path, profile, progress)
+                                               : readXls(path, profile, progress);
     }
     const QByteArray bytes = readBytes(path);
     switch (format) {
     case StatementFormat::Camt053:
-        return readCamt053(bytes, path);
+        return readCamt053(bytes, path, progress);
     case StatementFormat::Mt940:
-        return readMt940(bytes, path);
+        return readMt940(bytes, path, progress);
     case StatementFormat::Ofx:
-        return readOfx(bytes, path);
+        return readOfx(bytes, path, progress);
     case StatementFormat::Csv:
-        return readCsv(bytes, profile, path);
+        return readCsv(bytes, profile, path, progress);
     case StatementFormat::Xlsx:
     case StatementFormat::Xls:
         break;

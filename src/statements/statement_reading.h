@@ -1,6 +1,7 @@
 #pragma once
 
 #include "statements/csv_profile.h"
+#include "statements/read_progress.h"
 #include "statements/statement_entry.h"
 #include "statements/statement_format.h"
 
@@ -18,6 +19,8 @@ constexpr qint64 largestStatementFile = 50 * 1024 * 1024;
 // all lack a column the profile names raises a StatementError naming the
 // file, and the line where known; an entry that cannot be read is kept as
 // unreadable with its line and the reason.
-Statement readStatement(const QString &path, StatementFormat format, const CsvProfile &profile);
+// `progress` is told how far the reading has come.
+Statement readStatement(const QString &path, StatementFormat format, const CsvProfile &profile,
+                        const ReadProgress &progress = {});
 
 } // namespace redeem::statements

@@ -14,7 +14,10 @@ namespace {
 // A workbook opened by FreeXL, closed with it.
 class Workbook {
   public:
-    explicit Workbook(const QString &path) : opened_(freexl_open(QFile::encodeName(path).constData(), &handle_)) {}
+    explicit Workbook(const QString &path)
+        : opened_(freexl_open(QFile::encodeName(path).constData(), &handle_))
+    {
+    }
     ~Workbook() { freexl_close(handle_); }
     Workbook(const Workbook &) = delete;
     Workbook &operator=(const Workbook &) = delete;
@@ -39,7 +42,8 @@ Cell cellOf(const FreeXL_CellValue &value)
     case FREEXL_CELL_DATETIME: {
         // FreeXL writes a date cell as "YYYY-MM-DD"; it is given on as the
         // serial number a spreadsheet stores.
-        const QDate date = QDate::fromString(QString::fromLatin1(value.value.text_value).left(10), Qt::ISODate);
+        const QDate date =
+            QDate::fromString(QString::fromLatin1(value.value.text_value).left(10), Qt::ISODate);
         return {QString::number(QDate(1899, 12, 30).daysTo(date)), true};
     }
     case FREEXL_CELL_TEXT:
@@ -53,14 +57,14 @@ Cell cellOf(const FreeXL_CellValue &value)
 
 } // namespace
 
-Statement readXls(const QString &path, const CsvProfile &profile)
+Statement readXls(const QString &path, const CsvProfile &profile, const ReadProgress &progress)
 {
     Workbook workbook(path);
     if (!workbook.isOpen())
         throw StatementError(path, QStringLiteral("不是 Excel 活頁簿 (.xls)"));
     unsigned int sheets = 0;
-    if (freexl_get_info(workbook.handle(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || profile.sheet < 1 ||
-        unsigned(profile.sheet) > sheets)
+    if (freexl_get_info(workbook.handle(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK ||
+        profile.sheet < 1 || unsigned(profile.sheet) > sheets)
         throw StatementError(path, QStringLiteral("活頁簿沒有第 %1 個工作表").arg(profile.sheet));
     unsigned int rowCount = 0;
     unsigned short columnCount = 0;
@@ -69,11 +73,14 @@ Statement readXls(const QString &path, const CsvProfile &profile)
         throw StatementError(path, QStringLiteral("第 %1 個工作表無法讀出").arg(profile.sheet));
     ProfileRows rows(profile, path, true);
     for (unsigned int row = unsigned(std::max(0, profile.headerLines)); row < rowCount; ++row) {
+        if (progress && row % progressStep == 0)
+            progress(row, rowCount);
         QList<Cell> cells;
         for (unsigned short column = 0; column < columnCount; ++column) {
             FreeXL_CellValue value;
-            cells << (freexl_get_cell_value(workbook.handle(), row, column, &value) == FREEXL_OK ? cellOf(value)
-                                                                                                 : Cell());
+            cells << (freexl_get_cell_value(workbook.handle(), row, column, &value) == FREEXL_OK
+                          ? cellOf(value)
+                          : Cell());
         }
         rows.add(int(row + 1), cells);
     }

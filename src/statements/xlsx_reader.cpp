@@ -13,7 +13,10 @@ namespace {
 
 class XlsxReader {
   public:
-    XlsxReader(const QString &path, const CsvProfile &profile) : path_(path), profile_(profile), zip_(path) {}
+    XlsxReader(const QString &path, const CsvProfile &profile, const ReadProgress &progress)
+        : path_(path), profile_(profile), progress_(progress), zip_(path)
+    {
+    }
 
     Statement read()
     {
@@ -33,6 +36,8 @@ class XlsxReader {
             if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("row")) {
                 if (row > profile_.headerLines)
                     rows.add(row, cells);
+                if (progress_ && row % progressStep == 0)
+                    progress_(part.pos(), part.size());
             } else if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("row")) {
                 // A row's number may be left out when it follows the one before.
                 const int numbered = xml.attributes().value(QLatin1String("r")).toInt();
@@ -72,8 +77,8 @@ class XlsxReader {
             QXmlStreamReader xml(&workbook);
             int index = 0;
             while (!xml.atEnd()) {
-                if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("sheet") &&
-                    ++index == profile_.sheet) {
+                if (xml.readNext() == QXmlStreamReader::StartElement &&
+                    xml.name() == QLatin1String("sheet") && ++index == profile_.sheet) {
                     for (const QXmlStreamAttribute &attribute : xml.attributes())
                         if (attribute.name() == QLatin1String("id"))
                             relation = attribute.value().toString();
@@ -88,7 +93,8 @@ class XlsxReader {
             fail(QStringLiteral("不是 Excel 活頁簿 (.xlsx)"));
         QXmlStreamReader xml(&relations);
         while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship") &&
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                xml.name() == QLatin1String("Relationship") &&
                 xml.attributes().value(QLatin1String("Id")) == relation) {
                 const QString target = xml.attributes().value(QLatin1String("Target")).toString();
                 return target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
@@ -178,15 +184,16 @@ class XlsxReader {
 
     QString path_;
     CsvProfile profile_;
+    const ReadProgress &progress_;
     QuaZip zip_;
     QStringList sharedStrings_;
 };
 
 } // namespace
 
-Statement readXlsx(const QString &path, const CsvProfile &profile)
+Statement readXlsx(const QString &path, const CsvProfile &profile, const ReadProgress &progress)
 {
-    return XlsxReader(path, profile).read();
+    return XlsxReader(path, profile, progress).read();
 }
 
 } // namespace redeem::statements

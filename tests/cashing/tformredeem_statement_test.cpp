@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -39,10 +40,10 @@ class RedeemStatement : public TFormRedeemTest {
         execute(QStringLiteral(
             "insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME, NOW_AMT) values ('A1', '台灣銀行', 1e9)"));
         for (const auto &[id, amount] : {std::pair{21, 100.0}, {22, 200.0}, {23, 300.0}})
-            execute(
-                QStringLiteral("insert into CHKPAY (ID, ACNT_ID, ADVDATE, AMOUNT, RATE, CURRAMT, CHK_TYPE) "
-                               "values (:id, 'A1', '2001/01/01', :amount, 1, :amount, '0')"),
-                {{"id", id}, {"amount", amount}});
+            execute(QStringLiteral(
+                        "insert into CHKPAY (ID, ACNT_ID, ACNT_NO, ADVDATE, AMOUNT, RATE, CURRAMT, CHK_TYPE) "
+                        "values (:id, 'A1', '004-001-123456', '2001/01/01', :amount, 1, :amount, '0')"),
+                    {{"id", id}, {"amount", amount}});
     }
 
     static QAction *command(TFormRedeem &window)
@@ -255,6 +256,46 @@ TEST_F(RedeemStatement, AFileRefusedPartWayTicksNothingAndKeepsTheProfile)
                   statements::CsvProfile())
             << "a profile that read no file is not kept";
     }
+}
+
+// A big file is read on a thread of its own: the window answers while it
+// reads, showing its progress with a cancel button, and a cancelled reading
+// ticks nothing and says nothing.
+TEST_F(RedeemStatement, ABigFileIsReadBesideTheWindowAndCancelled)
+{
+    auto window = shownWindow();
+    window->recordSets().CDS_RedeemMaster().insert();
+    window->recordSets().CDS_RedeemMaster().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+    settle();
+    const QString path = files.filePath(QStringLiteral("big.sta"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray day = QDate::currentDate().toString(QStringLiteral("yyMMddMMdd")).toLatin1();
+    file.write(":20:1\r\n:25:004001123456\r\n");
+    for (int entry = 0; entry < 100000; ++entry)
+        file.write(":61:" + day + "D100,00NCHK21//BK" + QByteArray::number(entry) +
+                   "\r\n:86:PAID TO SUPPLIER\r\n");
+    file.write("-\r\n");
+    file.close();
+
+    bool cancelledWhileReading = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, window.get(), [&] {
+        if (auto *progress = window->findChild<QProgressDialog *>(QStringLiteral("StatementProgress"))) {
+            EXPECT_EQ(progress->windowTitle(), QStringLiteral("應付票據批次兌現"));
+            progress->findChild<QPushButton *>()->click();
+            cancelledWhileReading = true;
+            cancel.stop();
+        }
+    });
+    cancel.start(5);
+    tickFrom(*window, path, StatementFormat::Mt940);
+    EXPECT_TRUE(cancelledWhileReading) << "the window answered while the file was read";
+    EXPECT_EQ(boxes.errors, QStringList());
+    EXPECT_EQ(summaries, QList<QStringList>());
+    EXPECT_EQ(totals(*window), QStringList({"0", "0", "0"}));
+    EXPECT_EQ(window->findChild<QProgressDialog *>(QStringLiteral("StatementProgress")), nullptr)
+        << "gone again";
 }
 
 TEST_F(RedeemStatement, TheGridsMenuIsInTheAccessibilityTreeWhileOpenAndItsItemsArePressed)
