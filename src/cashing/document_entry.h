@@ -53,7 +53,10 @@ class DocumentEntry {
     // a cheque another stored document holds is passed over. Nothing
     // changes when no line matches; a file holding no entry of the account
     // raises a StatementError naming `path` and the file's accounts.
-    StatementMatch tickFromStatement(const statements::Statement &file, const QString &path);
+    // A cheque's number is read from `numberColumn` of CHKPAY (see
+    // cheque_number_column.h).
+    StatementMatch tickFromStatement(const statements::Statement &file, const QString &path,
+                                     const QString &numberColumn = QStringLiteral("ID"));
     // Whether the lines are the candidates of an account chosen in this
     // document, as opposed to a stored document's lines.
     bool candidatesListed() const { return candidatesListed_; }

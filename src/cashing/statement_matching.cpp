@@ -83,7 +83,10 @@ StatementMatch matchStatement(const statements::Statement &statement, const QLis
 {
     QMultiHash<QString, int> byNumber;
     for (int index = 0; index < candidates.size(); ++index)
-        byNumber.insert(statements::comparableChequeNumber(candidates[index].chkId), index);
+        byNumber.insert(statements::comparableChequeNumber(candidates[index].number.isEmpty()
+                                                               ? candidates[index].chkId
+                                                               : candidates[index].number),
+                        index);
 
     StatementMatch match;
     match.otherAccountEntries = statement.otherAccountEntries;

@@ -10,7 +10,8 @@ namespace redeem::cashing {
 
 // A line of the document as statement matching sees it.
 struct CandidateLine {
-    QString chkId; // the number printed on the cheque
+    QString chkId;  // the cheque's key, ID of CHKPAY
+    QString number; // the number printed on the cheque; chkId when empty
     double amount = 0;
     bool ticked = false;
 };

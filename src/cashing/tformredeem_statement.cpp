@@ -136,7 +136,7 @@ void TFormRedeem::tickFromStatement()
     // the profile that worked.
     if (statements::readByProfile(format))
         profiles.save(account, profile);
-    const StatementMatch match = entry_->tickFromStatement(statement, path);
+    const StatementMatch match = entry_->tickFromStatement(statement, path, profiles.chequeNumberColumn());
     StatementSummaryDialog summary(this, windowTitle(), match);
     summary.exec();
 }

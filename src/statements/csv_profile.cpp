@@ -94,6 +94,16 @@ CsvProfile CsvProfileFile::load(const QString &account) const
     return profile;
 }
 
+QString CsvProfileFile::chequeNumberColumn() const
+{
+    const QString column =
+        settings::IniFile(path_)
+            .readString(QStringLiteral("Cheques"), QStringLiteral("NumberColumn"), QString())
+            .trimmed()
+            .toUpper();
+    return column.isEmpty() ? QStringLiteral("ID") : column;
+}
+
 void CsvProfileFile::save(const QString &account, const CsvProfile &profile) const
 {
     settings::IniFile(path_).writeStrings(

@@ -43,6 +43,9 @@ class CsvProfileFile {
     // The account's profile; the defaults when none was saved.
     CsvProfile load(const QString &account) const;
     void save(const QString &account, const CsvProfile &profile) const;
+    // The site's column of CHKPAY holding the number printed on the
+    // cheques, in upper case: [Cheques] NumberColumn, "ID" when unset.
+    QString chequeNumberColumn() const;
 
   private:
     QString path_;

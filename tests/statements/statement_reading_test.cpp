@@ -317,6 +317,13 @@ TEST(CsvProfileFile, KeepsOneProfilePerAccountAndGivesTheDefaultsOtherwise)
     EXPECT_EQ(file.load(QStringLiteral("A002")), semicolons);
     EXPECT_EQ(file.load(QStringLiteral("A003")), CsvProfile());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Statement.ini"))));
+    EXPECT_EQ(file.chequeNumberColumn(), QStringLiteral("ID")) << "the suite's key unless the site names another";
+    QFile ini(dir.filePath(QStringLiteral("Statement.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("[Cheques]\r\nNumberColumn= chk_no \r\n");
+    ini.close();
+    EXPECT_EQ(file.chequeNumberColumn(), QStringLiteral("CHK_NO"));
+    EXPECT_EQ(file.load(QStringLiteral("A001")), tabbed);
 }
 
 } // namespace
