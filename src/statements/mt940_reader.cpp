@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringTokenizer>
 
+#include <functional>
 #include <optional>
 
 namespace redeem::statements {
@@ -24,9 +25,12 @@ struct Field {
 
 const QRegularExpression tagLine(QStringLiteral("^:(\\d\\d[A-Z]?):(.*)$"));
 
-QList<Field> fieldsOf(const QString &text, const QString &path, const ReadProgress &progress)
+// Hands each field of the text to `take` as soon as the next tag (or the
+// end) shows it complete, so that no more than one field is held at a time.
+void forEachField(const QString &text, const QString &path, const ReadProgress &progress,
+                  const std::function<void(Field &&)> &take)
 {
-    QList<Field> fields;
+    std::optional<Field> field;
     bool inMessage = false;
     int number = 0;
     for (QStringView line : QStringTokenizer(text, u'\n')) {
@@ -37,19 +41,22 @@ QList<Field> fieldsOf(const QString &text, const QString &path, const ReadProgre
             line.chop(1);
         const QRegularExpressionMatch tag = tagLine.match(line);
         if (tag.hasMatch()) {
-            fields.append({tag.captured(1), tag.captured(2), number});
+            if (field)
+                take(std::move(*field));
+            field = Field{tag.captured(1), tag.captured(2), number};
             inMessage = true;
         } else if (line.startsWith(u'{') || line.startsWith(u'-') || line.trimmed().isEmpty()) {
             // SWIFT's envelope, the end of a message, or a blank line.
             inMessage = inMessage && !line.startsWith(u'-');
-        } else if (inMessage && !fields.isEmpty()) {
-            fields.last().text += u'\n' + line.toString();
+        } else if (inMessage && field) {
+            field->text += u'\n' + line.toString();
         } else {
             throw StatementError(path, QStringLiteral("不是 MT940 對帳單 (行首沒有 :20: 之類的標籤)"),
                                  number);
         }
     }
-    return fields;
+    if (field)
+        take(std::move(*field));
 }
 
 // What a :61: line says.
@@ -130,45 +137,50 @@ std::optional<StatementLine> readStatementLine(const QString &text, QString &pro
 
 class Mt940Reader {
   public:
-    Mt940Reader(const QByteArray &bytes, const QString &path, const ReadProgress &progress)
-        : fields_(fieldsOf(statementText(bytes), path, progress)), path_(path)
-    {
-    }
+    Mt940Reader(const QString &path, const ReadProgress &progress) : path_(path), progress_(progress) {}
 
-    Statement read()
+    Statement read(const QString &text)
     {
-        QString account;
-        bool accountGiven = false;
-        for (qsizetype index = 0; index < fields_.size(); ++index) {
-            const Field &field = fields_[index];
-            if (field.tag == QLatin1String("20")) {
-                accountGiven = false;
-            } else if (field.tag == QLatin1String("25")) {
-                account = field.text.simplified();
-                accountGiven = true;
-                if (!statement_.accounts.contains(account))
-                    statement_.accounts << account;
-            } else if (field.tag == QLatin1String("61")) {
-                if (!accountGiven)
-                    throw StatementError(path_, QStringLiteral("項目之前沒有帳號 (:25:)"), field.line);
-                const bool remarked =
-                    index + 1 < fields_.size() && fields_[index + 1].tag == QLatin1String("86");
-                keep(field, remarked ? fields_[index + 1].text : QString(), account);
+        std::optional<Field> statementLine; // a :61: until the next field shows whether :86: remarks follow
+        int firstLine = 0;
+        forEachField(text, path_, progress_, [&](Field &&field) {
+            if (firstLine == 0)
+                firstLine = field.line;
+            if (statementLine) {
+                const bool remarks = field.tag == QLatin1String("86");
+                keep(*statementLine, remarks ? field.text : QString());
+                statementLine.reset();
+                if (remarks)
+                    return;
             }
-        }
+            if (field.tag == QLatin1String("20")) {
+                accountGiven_ = false;
+            } else if (field.tag == QLatin1String("25")) {
+                account_ = field.text.simplified();
+                accountGiven_ = true;
+                if (!statement_.accounts.contains(account_))
+                    statement_.accounts << account_;
+            } else if (field.tag == QLatin1String("61")) {
+                if (!accountGiven_)
+                    throw StatementError(path_, QStringLiteral("項目之前沒有帳號 (:25:)"), field.line);
+                statementLine = std::move(field);
+            }
+        });
+        if (statementLine)
+            keep(*statementLine, QString());
         if (statement_.accounts.isEmpty())
             throw StatementError(path_, QStringLiteral("不是 MT940 對帳單 (沒有帳號 :25:)"),
-                                 fields_.isEmpty() ? 1 : fields_.first().line);
+                                 firstLine == 0 ? 1 : firstLine);
         if (statement_.entries.isEmpty())
             throw StatementError(path_, QStringLiteral("沒有任何 MT940 對帳單項目 (:61:)"));
         return std::move(statement_);
     }
 
   private:
-    void keep(const Field &field, const QString &remarks, const QString &account)
+    void keep(const Field &field, const QString &remarks)
     {
         StatementEntry entry;
-        entry.account = account;
+        entry.account = account_;
         entry.line = field.line;
         QString problem;
         const std::optional<StatementLine> line = readStatementLine(field.text, problem);
@@ -202,16 +214,20 @@ class Mt940Reader {
         statement_.entries.append(entry);
     }
 
-    QList<Field> fields_;
     QString path_;
+    const ReadProgress &progress_;
+    QString account_;
+    bool accountGiven_ = false;
     Statement statement_;
 };
 
 } // namespace
 
-Statement readMt940(const QByteArray &bytes, const QString &path, const ReadProgress &progress)
+Statement readMt940(QByteArray bytes, const QString &path, const ReadProgress &progress)
 {
-    return Mt940Reader(bytes, path, progress).read();
+    const QString text = statementText(bytes);
+    bytes.clear(); // the text is all that is read from here on
+    return Mt940Reader(path, progress).read(text);
 }
 
 } // namespace redeem::statements

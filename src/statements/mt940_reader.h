@@ -15,6 +15,6 @@ namespace redeem::statements {
 // A file with no statement raises a StatementError naming `path` and the
 // line; a :61: line that cannot be read is kept as unreadable with its line
 // and what is wrong with it.
-Statement readMt940(const QByteArray &bytes, const QString &path, const ReadProgress &progress = {});
+Statement readMt940(QByteArray bytes, const QString &path, const ReadProgress &progress = {});
 
 } // namespace redeem::statements

@@ -47,12 +47,12 @@ Statement readStatement(const QString &path, StatementFormat format, const CsvPr
         return format == StatementFormat::Xlsx ? readXlsx(path, profile, progress)
                                                : readXls(path, profile, progress);
     }
-    const QByteArray bytes = readBytes(path);
+    QByteArray bytes = readBytes(path);
     switch (format) {
     case StatementFormat::Camt053:
         return readCamt053(bytes, path, progress);
     case StatementFormat::Mt940:
-        return readMt940(bytes, path, progress);
+        return readMt940(std::move(bytes), path, progress);
     case StatementFormat::Ofx:
         return readOfx(bytes, path, progress);
     case StatementFormat::Csv:
