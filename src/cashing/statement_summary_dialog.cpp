@@ -1,5 +1,6 @@
 #include "cashing/statement_summary_dialog.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -7,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <set>
@@ -18,10 +19,59 @@ namespace {
 const QStringList columnTitles = {QStringLiteral("票據編號"), QStringLiteral("位置"),
                                   QStringLiteral("記帳日期"), QStringLiteral("金額"), QStringLiteral("說明")};
 
-QStringList cellsOf(const LeftAloneRow &row)
+QString cellOf(const LeftAloneRow &row, int column)
 {
-    return {row.chequeNumber, row.place, row.bookingDate, row.amount, row.reason};
+    switch (column) {
+    case 0:
+        return row.chequeNumber;
+    case 1:
+        return row.place;
+    case 2:
+        return row.bookingDate;
+    case 3:
+        return row.amount;
+    default:
+        return row.reason;
+    }
 }
+
+// The entries left alone as a table: a file may leave tens of thousands,
+// which a view shows row by row as they scroll into sight.
+class LeftAloneModel : public QAbstractTableModel {
+  public:
+    LeftAloneModel(QList<LeftAloneRow> rows, QObject *parent)
+        : QAbstractTableModel(parent), rows_(std::move(rows))
+    {
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(columnTitles.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::DisplayRole)
+            return cellOf(rows_[index.row()], index.column());
+        if (role == Qt::TextAlignmentRole && index.column() == 3)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return columnTitles.value(section);
+        return {};
+    }
+
+  private:
+    QList<LeftAloneRow> rows_;
+};
 
 } // namespace
 
@@ -39,24 +89,18 @@ StatementSummaryDialog::StatementSummaryDialog(QWidget *parent, const QString &t
     const QList<LeftAloneRow> rows = leftAloneRows(match);
     auto *caption = new QLabel(rows.isEmpty() ? QStringLiteral("對帳單的票據付款都已勾選.")
                                               : QStringLiteral("未勾選的對帳單項目 %1 筆:").arg(rows.size()));
-    table_ = new QTableWidget(int(rows.size()), int(columnTitles.size()));
+    table_ = new QTableView;
+    table_->setModel(new LeftAloneModel(rows, table_));
     table_->setObjectName(QStringLiteral("LeftAloneEntries"));
     table_->setAccessibleName(QStringLiteral("未勾選的對帳單項目"));
     caption->setBuddy(table_);
-    table_->setHorizontalHeaderLabels(columnTitles);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->verticalHeader()->hide();
-    for (int row = 0; row < rows.size(); ++row) {
-        const QStringList cells = cellsOf(rows[row]);
-        for (int column = 0; column < cells.size(); ++column) {
-            auto *item = new QTableWidgetItem(cells[column]);
-            if (column == 3)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            table_->setItem(row, column, item);
-        }
-    }
+    // Widths from the first rows: measuring every row of a long list would
+    // keep the clerk waiting.
+    table_->horizontalHeader()->setResizeContentsPrecision(200);
     table_->resizeColumnsToContents();
     table_->horizontalHeader()->setStretchLastSection(true);
     auto *copyKey = new QShortcut(QKeySequence::Copy, table_, [this] { copy(); });
@@ -86,13 +130,13 @@ QString StatementSummaryDialog::copiedText() const
     QStringList lines;
     if (selected.empty()) {
         lines << headline_ << columnTitles.join(u'\t');
-        for (int row = 0; row < table_->rowCount(); ++row)
+        for (int row = 0; row < table_->model()->rowCount(); ++row)
             selected.insert(row);
     }
     for (const int row : selected) {
         QStringList cells;
-        for (int column = 0; column < table_->columnCount(); ++column)
-            cells << table_->item(row, column)->text();
+        for (int column = 0; column < table_->model()->columnCount(); ++column)
+            cells << table_->model()->index(row, column).data().toString();
         lines << cells.join(u'\t');
     }
     return lines.join(u'\n') + u'\n';

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class QTableWidget;
+class QTableView;
 
 namespace redeem::cashing {
 
@@ -26,7 +26,7 @@ class StatementSummaryDialog : public QDialog {
     void copy() const;
 
     QString headline_;
-    QTableWidget *table_ = nullptr;
+    QTableView *table_ = nullptr;
 };
 
 } // namespace redeem::cashing

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -46,9 +46,9 @@ TEST(StatementSummaryDialog, ListsHundredsOfEntriesInAScrollingTableReadAndCopie
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("應付票據批次兌現"));
     EXPECT_LE(dialog.frameGeometry().height(), dialog.screen()->availableGeometry().height());
 
-    auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("LeftAloneEntries"));
+    auto *table = dialog.findChild<QTableView *>(QStringLiteral("LeftAloneEntries"));
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->rowCount(), 300);
+    EXPECT_EQ(table->model()->rowCount(), 300);
     EXPECT_GT(table->verticalScrollBar()->maximum(), 0) << "the table scrolls";
     EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("SummaryHeadline"))->text(),
               QStringLiteral("依對帳單勾選 2 張, 票面合計 1500.50.\n另有 3 筆非票據付款的項目, 未處理."));
