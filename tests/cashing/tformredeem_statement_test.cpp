@@ -380,6 +380,43 @@ TEST_F(RedeemStatement, TheGridsMenuIsInTheAccessibilityTreeWhileOpenAndItsItems
     EXPECT_EQ(boxes.notices, QStringList()) << "a cancelled dialog ticks nothing";
 }
 
+// The format offered for a file named in the dialog: by its extension where
+// that says, else by its content; a .txt is not taken for CSV unseen.
+TEST_F(RedeemStatement, TheDialogOffersTheFormatTheFileIsIn)
+{
+    auto window = shownWindow();
+    StatementDialog dialog(window.get(), statements::CsvProfile());
+    auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("StatementFile"));
+    auto *format = dialog.findChild<QComboBox *>(QStringLiteral("StatementFormat"));
+    auto *profile = dialog.findChild<QWidget *>(QStringLiteral("CsvProfile"));
+    const struct {
+        const char *name;
+        QByteArray content;
+        StatementFormat offered;
+    } cases[] = {
+        {"download.txt", ":20:STMT\r\n:25:004001123456\r\n", StatementFormat::Mt940},
+        {"download.txt", "交易日期,摘要,支票號碼\r\n", StatementFormat::Csv},
+        {"statement.csv", "交易日期,摘要,支票號碼\r\n", StatementFormat::Csv},
+        {"statement.ofx", "OFXHEADER:100\n", StatementFormat::Ofx},
+        {"download",
+         "<?xml version=\"1.0\"?><Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">",
+         StatementFormat::Camt053},
+        {"download.xlsx", "PK\x03\x04", StatementFormat::Xlsx},
+    };
+    for (const auto &f : cases) {
+        const QString path = files.filePath(QString::fromLatin1(f.name));
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        written.write(f.content);
+        written.close();
+        file->setText(path);
+        emit file->editingFinished();
+        EXPECT_EQ(dialog.format(), f.offered) << f.name << " " << f.content.toStdString();
+        EXPECT_EQ(format->currentText(), statements::formatName(f.offered));
+        EXPECT_EQ(profile->isEnabled(), statements::readByProfile(f.offered)) << f.name;
+    }
+}
+
 TEST_F(RedeemStatement, TheDialogsControlsAreReadByTheirLabels)
 {
     auto window = shownWindow();
