@@ -10,7 +10,7 @@ REDEEM_PACKAGES=(
   googletest libgtest-dev libgmock-dev
   xvfb xauth x11-apps fonts-arphic-uming fonts-liberation2
   ccache
-  libaqbanking-dev
+  libfreexl-dev libquazip1-qt6-dev
 )
 
 # The one build folder of the demo and the test commands, configured alike:

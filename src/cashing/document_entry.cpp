@@ -1,5 +1,6 @@
 #include "cashing/document_entry.h"
 
+#include "cashing/cheque_number_column.h"
 #include "cashing/document_record_sets.h"
 #include "hostfiles/sign_in.h"
 #include "platform/data/field_value.h"
@@ -7,6 +8,7 @@
 #include "platform/sql/connection.h"
 #include "platform/text/big5.h"
 #include "platform/text/date_text.h"
+#include "statements/statement_accounts.h"
 
 #include <QHash>
 
@@ -513,18 +515,28 @@ void DocumentEntry::setAllTicks(bool ticked)
     setTicks(rows, target);
 }
 
-StatementMatch DocumentEntry::tickFromStatement(const statements::Statement &statement)
+StatementMatch DocumentEntry::tickFromStatement(const statements::Statement &file, const QString &path,
+                                                const QString &numberColumn)
 {
+    // Only the statements of the document's account pay its cheques.
+    const statements::Statement statement =
+        statements::entriesOfAccount(file, sets_.CDS_RedeemMaster().asString(field("ACNT_NO")), path);
     const RecordSet &lines = sets_.CDS_RedeemSub();
     QList<CandidateLine> candidates;
     if (lines.isOpen()) {
         const int checked = lines.fieldIndex(field("CHECKED"));
         const int chkId = lines.fieldIndex(field("CHK_ID"));
         const int amount = lines.fieldIndex(field("AMOUNT"));
-        for (int row = 0; row < lines.recordCount(); ++row)
-            candidates.append({data::heldText(lines.valueAt(row, chkId)),
-                               data::heldFloat(lines.valueAt(row, amount)).value,
+        const QHash<QString, QString> printed =
+            numberColumn == QLatin1String(defaultChequeNumberColumn)
+                ? QHash<QString, QString>()
+                : printedChequeNumbers(connection_, numberColumn,
+                                       sets_.CDS_RedeemMaster().asString(field("ACNT_ID")));
+        for (int row = 0; row < lines.recordCount(); ++row) {
+            const QString id = data::heldText(lines.valueAt(row, chkId));
+            candidates.append({id, printed.value(id.trimmed()), data::heldFloat(lines.valueAt(row, amount)).value,
                                data::heldText(lines.valueAt(row, checked)) == QStringLiteral("T")});
+        }
     }
     const QString billDate = sets_.CDS_RedeemMaster().asString(field("BILL_DATE"));
     const std::optional<QDate> cashingDate = text::readDate(billDate);

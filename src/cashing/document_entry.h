@@ -47,11 +47,16 @@ class DocumentEntry {
     // state, as for one tick. Ticking all passes over cheques that another
     // stored document holds.
     void setAllTicks(bool ticked);
-    // Ticks the candidates that the statement's cheque payments pay, by the
-    // rule of ticking all: the totals are worked out once and the header
-    // enters edit state, and a cheque another stored document holds is
-    // passed over. Nothing changes when no line matches.
-    StatementMatch tickFromStatement(const statements::Statement &statement);
+    // Ticks the candidates that the cheque payments of the statement `file`
+    // pay on the document's account (ACNT_NO), by the rule of ticking all:
+    // the totals are worked out once and the header enters edit state, and
+    // a cheque another stored document holds is passed over. Nothing
+    // changes when no line matches; a file holding no entry of the account
+    // raises a StatementError naming `path` and the file's accounts.
+    // A cheque's number is read from `numberColumn` of CHKPAY (see
+    // cheque_number_column.h).
+    StatementMatch tickFromStatement(const statements::Statement &file, const QString &path,
+                                     const QString &numberColumn = QStringLiteral("ID"));
     // Whether the lines are the candidates of an account chosen in this
     // document, as opposed to a stored document's lines.
     bool candidatesListed() const { return candidatesListed_; }

@@ -34,10 +34,16 @@ class StatementDialog : public QDialog {
     QSpinBox *chequeColumn_ = nullptr;
     QSpinBox *amountColumn_ = nullptr;
     QSpinBox *dateColumn_ = nullptr;
+    QSpinBox *depositColumn_ = nullptr;
+    QComboBox *amounts_ = nullptr;
+    QComboBox *decimalMark_ = nullptr;
+    QComboBox *thousandsMark_ = nullptr;
     QLineEdit *dateFormat_ = nullptr;
+    QComboBox *calendar_ = nullptr;
     QComboBox *encoding_ = nullptr;
     QComboBox *separator_ = nullptr;
     QSpinBox *headerLines_ = nullptr;
+    QSpinBox *sheet_ = nullptr;
 };
 
 } // namespace redeem::cashing

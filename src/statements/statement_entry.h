@@ -2,23 +2,43 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 
 namespace redeem::statements {
 
-// One entry of a bank statement that pays a cheque: what the bank paid out
-// against which cheque, and when it booked the payment.
-struct StatementEntry {
-    QString chequeNumber;
-    double amount = 0; // paid out, as a positive amount
-    QString bookingDate; // "YYYY/MM/DD", as the document's dates are held
-    int line = 0; // the entry's line in the file; 0 where the reader cannot tell
+// Money in hundredths of the currency's unit, read from the statement's
+// text digit by digit: no amount of a statement passes through a float.
+using Cents = qint64;
+
+// What an entry of a statement means for the cashing.
+enum class EntryKind {
+    ChequePayment, // a booked debit that pays a cheque
+    Reversal,      // a booked credit by which the bank takes back a cheque payment
+    Pending,       // pending or for information only: the bank has not booked it
+    OtherCurrency, // a cheque's entry in another currency than the account's
+    Unreadable,    // an entry that cannot be read; `problem` says why
+    Other,         // pays no cheque: a deposit, a fee, a transfer
 };
 
-// What a statement file yields: its cheque payments, and how many other
-// entries (deposits, fees, transfers) it holds beside them.
+// One entry of a bank statement, as far as the cashing needs it.
+struct StatementEntry {
+    EntryKind kind = EntryKind::Other;
+    QString chequeNumber; // as the bank wrote it; empty where none was found
+    Cents amount = 0;     // paid out, or taken back by a reversal: positive
+    QString currency;     // the entry's own, where it names one
+    QString bookingDate;  // "YYYY/MM/DD", as the document's dates are held
+    QString account;      // the statement's account as written; empty where the file names none
+    int line = 0;         // the entry's line (or row) in the file; 0 where the reader cannot tell
+    QString problem;      // for Unreadable entries, and other currencies: what is wrong
+};
+
+// What a statement file yields: every entry of every statement in it.
 struct Statement {
-    QList<StatementEntry> chequePayments;
-    int otherEntries = 0;
+    QList<StatementEntry> entries;
+    QStringList accounts;        // the accounts the file's statements are of, in file order
+    bool rows = false;           // the entries' places are spreadsheet rows, not lines
+    int otherAccountEntries = 0; // entries of other accounts passed over (see entriesOfAccount)
 };
 
 } // namespace redeem::statements

@@ -14,6 +14,7 @@
 #include "support/statement_files.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -52,8 +53,9 @@ class StatementTickingTest : public testing::Test {
     void addNote(int id, double amount)
     {
         connection->execute(
-            QStringLiteral("insert into CHKPAY (ID, ACNT_ID, ADVDATE, AMOUNT, RATE, CURRAMT, CHK_TYPE) "
-                           "values (:id, 'A1', '2026/12/01', :amount, 2, :local, '0')"),
+            QStringLiteral(
+                "insert into CHKPAY (ID, ACNT_ID, ACNT_NO, ADVDATE, AMOUNT, RATE, CURRAMT, CHK_TYPE) "
+                "values (:id, 'A1', '004-001-123456', '2026/12/01', :amount, 2, :local, '0')"),
             {{"id", id}, {"amount", amount}, {"local", amount * 2}});
     }
 
@@ -100,28 +102,32 @@ class EachFormat : public StatementTickingTest, public testing::WithParamInterfa
 TEST_P(EachFormat, TicksThePaidChequesOnceAndListsEveryEntryLeftAloneWithItsReason)
 {
     const QString path = testsupport::writeStatement(dir.path(), GetParam(), statementEntries);
-    const StatementMatch match =
-        entry->tickFromStatement(statements::readStatement(path, GetParam(), testsupport::writtenCsvProfile()));
+    const StatementMatch match = entry->tickFromStatement(
+        statements::readStatement(path, GetParam(), testsupport::writtenCsvProfile()), path);
 
     EXPECT_EQ(ticks(), QStringList({"T", "T", "F", "F", "F", "T"}));
     EXPECT_EQ(totals(), QList<QVariant>({3.0, 950.0, 1900.0})) << "the hand tick of cheque 6 counts too";
     EXPECT_EQ(match.tickedTotal, 350.0);
     EXPECT_EQ(lines().recordNumber(), 2) << "the clerk stays on his line";
-    EXPECT_EQ(statementSummary(match),
-              QStringLiteral("依對帳單勾選 2 張, 票面合計 350.00.\n"
-                             "未勾選的對帳單項目 6 筆:\n"
-                             "票據 9, 金額 900.00, 記帳 2026/12/03: 沒有此票據編號的待兌現票據.\n"
-                             "票據 3, 金額 333.00, 記帳 2026/12/04: 票面金額不符: 對帳單 333.00, 票據 300.00.\n"
-                             "票據 4, 金額 400.00, 記帳 2026/12/18: 記帳日期 2026/12/18 晚於兌現日期.\n"
-                             "票據 5, 金額 500.00, 記帳 2026/12/05: 已於兌現單 202612010001 兌現.\n"
-                             "票據 6, 金額 600.00, 記帳 2026/12/06: 已勾選.\n"
-                             "票據 2, 金額 250.00, 記帳 2026/12/17: 已勾選.\n"
-                             "另有 1 筆非票據付款的項目, 未處理."));
+    // Each format numbers its lines its own way.
+    for (const LeftAloneEntry &left : match.leftAlone)
+        EXPECT_GT(left.entry.line, 0) << left.entry.chequeNumber.toStdString();
+    EXPECT_EQ(
+        statementSummary(match).remove(QRegularExpression(QStringLiteral(" \\(第 \\d+ 行\\)"))),
+        QStringLiteral("依對帳單勾選 2 張, 票面合計 350.00.\n"
+                       "另有 1 筆非票據付款的項目, 未處理.\n"
+                       "未勾選的對帳單項目 6 筆:\n"
+                       "票據 9, 金額 900.00, 記帳 2026/12/03: 沒有此票據編號的待兌現票據.\n"
+                       "票據 3, 金額 333.00, 記帳 2026/12/04: 票面金額不符: 對帳單 333.00, 票據 300.00.\n"
+                       "票據 4, 金額 400.00, 記帳 2026/12/18: 記帳日期 2026/12/18 晚於兌現日期.\n"
+                       "票據 5, 金額 500.00, 記帳 2026/12/05: 重複付款: 已於兌現單 202612010001 兌現.\n"
+                       "票據 6, 金額 600.00, 記帳 2026/12/06: 已勾選.\n"
+                       "票據 2, 金額 250.00, 記帳 2026/12/17: 重複付款: 對帳單中已付過此票據."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, EachFormat,
-                         testing::Values(StatementFormat::Camt053, StatementFormat::Mt940, StatementFormat::Ofx,
-                                         StatementFormat::Csv));
+                         testing::Values(StatementFormat::Camt053, StatementFormat::Mt940,
+                                         StatementFormat::Ofx, StatementFormat::Csv));
 
 TEST_F(StatementTickingTest, ABrowsedDocumentEntersEditStateAndNoMatchChangesNothing)
 {
@@ -129,12 +135,20 @@ TEST_F(StatementTickingTest, ABrowsedDocumentEntersEditStateAndNoMatchChangesNot
     master().post();
     const QList<QVariant> before = totals();
 
-    const StatementMatch none = entry->tickFromStatement({{{"9", 900, "2026/12/03", 0}}, 0});
+    const auto paying = [](const char *number, statements::Cents amount) {
+        statements::StatementEntry paid;
+        paid.kind = statements::EntryKind::ChequePayment;
+        paid.chequeNumber = QString::fromLatin1(number);
+        paid.amount = amount;
+        paid.bookingDate = QStringLiteral("2026/12/03");
+        return statements::Statement{{paid}, {}, false, 0};
+    };
+    const StatementMatch none = entry->tickFromStatement(paying("9", 90000), QStringLiteral("s.csv"));
     EXPECT_TRUE(none.linesToTick.isEmpty());
     EXPECT_EQ(master().state(), data::RecordSetState::Browse) << "nothing matched, nothing changed";
     EXPECT_EQ(totals(), before);
 
-    entry->tickFromStatement({{{"3", 300, "2026/12/03", 0}}, 0});
+    entry->tickFromStatement(paying("3", 30000), QStringLiteral("s.csv"));
     EXPECT_EQ(master().state(), data::RecordSetState::Edit);
     EXPECT_EQ(totals(), QList<QVariant>({2.0, 900.0, 1800.0}));
 }
@@ -160,7 +174,7 @@ TEST_P(BadFiles, TickNothingAndNameTheFile)
     profile.amountColumn = 7;
 
     try {
-        entry->tickFromStatement(statements::readStatement(path, GetParam().format, profile));
+        entry->tickFromStatement(statements::readStatement(path, GetParam().format, profile), path);
         FAIL() << "no error";
     } catch (const statements::StatementError &error) {
         EXPECT_TRUE(error.message().contains(path)) << error.message().toStdString();
@@ -175,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadFile{"Empty", StatementFormat::Camt053, ""},
                     BadFile{"NotAStatement", StatementFormat::Ofx, "<html><body>hello</body></html>"},
                     BadFile{"WrongEncoding", StatementFormat::Csv, "h\n2026/12/01,\xa4,1,1,1,1,1\n"},
-                    BadFile{"BrokenLine", StatementFormat::Mt940, ":20:X\r\n:25:1\r\n:61:26AB\r\n-\r\n"},
+                    BadFile{"NoStatementLine", StatementFormat::Mt940, ":20:X\r\n:25:1\r\n:28C:1\r\n-\r\n"},
+                    BadFile{"OtherAccount", StatementFormat::Mt940,
+                            ":20:X\r\n:25:012/552778899\r\n:61:2612021202D100,00NCHK1\r\n-\r\n"},
                     BadFile{"ProfileNamesAMissingColumn", StatementFormat::Csv,
                             testsupport::statementBytes(StatementFormat::Csv, statementEntries)}),
     [](const testing::TestParamInfo<BadFile> &info) { return std::string(info.param.name); });

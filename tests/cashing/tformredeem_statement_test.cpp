@@ -4,12 +4,14 @@
 // screen reader finds the grid's menu and the dialog's controls by name.
 
 #include "cashing/statement_dialog.h"
+#include "cashing/statement_summary_dialog.h"
 #include "redeem_window_fixture.h"
 #include "support/statement_files.h"
 #include "window_controls.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleTableInterface>
 #include <QAccessibleTextInterface>
 #include <QAction>
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -34,10 +37,12 @@ class RedeemStatement : public TFormRedeemTest {
     void SetUp() override
     {
         TFormRedeemTest::SetUp();
-        execute(QStringLiteral("insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME, NOW_AMT) values ('A1', '台灣銀行', 1e9)"));
+        execute(QStringLiteral(
+            "insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME, NOW_AMT) values ('A1', '台灣銀行', 1e9)"));
         for (const auto &[id, amount] : {std::pair{21, 100.0}, {22, 200.0}, {23, 300.0}})
-            execute(QStringLiteral("insert into CHKPAY (ID, ACNT_ID, ADVDATE, AMOUNT, RATE, CURRAMT, CHK_TYPE) "
-                                   "values (:id, 'A1', '2001/01/01', :amount, 1, :amount, '0')"),
+            execute(QStringLiteral(
+                        "insert into CHKPAY (ID, ACNT_ID, ACNT_NO, ADVDATE, AMOUNT, RATE, CURRAMT, CHK_TYPE) "
+                        "values (:id, 'A1', '004-001-123456', '2001/01/01', :amount, 1, :amount, '0')"),
                     {{"id", id}, {"amount", amount}});
     }
 
@@ -54,11 +59,52 @@ class RedeemStatement : public TFormRedeemTest {
         return shown;
     }
 
-    // Presses Ctrl+B in the line grid and answers the dialog with `path` in
-    // `format`, with the CSV columns of `csv` when given.
-    static void tickFrom(TFormRedeem &window, const QString &path, StatementFormat format,
-                         std::optional<statements::CsvProfile> csv = std::nullopt)
+    // The summary as a screen reader reads it: the dialog's title, the
+    // headline, then each row of the table, its cells joined by " | ".
+    static QStringList readSummary(StatementSummaryDialog *dialog)
     {
+        QStringList read = {dialog->windowTitle()};
+        QList<QAccessibleInterface *> all;
+        collect(QAccessible::queryAccessibleInterface(dialog), all);
+        for (QAccessibleInterface *node : all) {
+            if (node->object() && node->object()->objectName() == QStringLiteral("SummaryHeadline"))
+                read << node->text(QAccessible::Name);
+            if (QAccessibleTableInterface *table = node->tableInterface()) {
+                for (int row = 0; row < table->rowCount(); ++row) {
+                    QStringList cells;
+                    for (int column = 0; column < table->columnCount(); ++column)
+                        cells << table->cellAt(row, column)->text(QAccessible::Name);
+                    read << cells.join(QStringLiteral(" | "));
+                }
+            }
+        }
+        return read;
+    }
+
+    // Closes the summary once it shows, keeping what it said.
+    void readSummaryWhenShown(TFormRedeem &window)
+    {
+        auto *poll = new QTimer(&window);
+        QObject::connect(poll, &QTimer::timeout, &window, [this, poll] {
+            if (auto *dialog = qobject_cast<StatementSummaryDialog *>(QApplication::activeModalWidget())) {
+                summaries << readSummary(dialog);
+                dialog->accept();
+                poll->deleteLater();
+            }
+        });
+        poll->start(10);
+    }
+
+    // Presses Ctrl+B in the line grid and answers the dialog with `path` in
+    // `format`, with the CSV columns of `csv` when given; the summary that
+    // follows is read into `summaries` and closed.
+    void tickFrom(TFormRedeem &window, const QString &path, StatementFormat format,
+                  std::optional<statements::CsvProfile> csv = std::nullopt)
+    {
+        // The window is active again after a dialog of an earlier command.
+        window.activateWindow();
+        settle();
+        readSummaryWhenShown(window);
         QTimer::singleShot(0, &window, [=] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
@@ -70,6 +116,7 @@ class RedeemStatement : public TFormRedeemTest {
                 dialog->findChild<QSpinBox *>(QStringLiteral("ChequeColumn"))->setValue(csv->chequeColumn);
                 dialog->findChild<QSpinBox *>(QStringLiteral("AmountColumn"))->setValue(csv->amountColumn);
                 dialog->findChild<QSpinBox *>(QStringLiteral("DateColumn"))->setValue(csv->dateColumn);
+                dialog->findChild<QSpinBox *>(QStringLiteral("DepositColumn"))->setValue(csv->depositColumn);
             }
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         });
@@ -80,6 +127,7 @@ class RedeemStatement : public TFormRedeemTest {
     }
 
     QTemporaryDir files;
+    QList<QStringList> summaries;
 };
 
 TEST_F(RedeemStatement, OfferedOnlyAmongTheCandidatesOfADocumentBeingEntered)
@@ -108,18 +156,22 @@ TEST_F(RedeemStatement, ACsvStatementTicksWhatItPaysKeepsTheProfileAndSummarises
     window->recordSets().CDS_RedeemMaster().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
     settle();
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
-    const QString path = testsupport::writeStatement(
-        files.path(), StatementFormat::Csv, {{"21", 100, today}, {"23", 301, today}});
+    const QString path = testsupport::writeStatement(files.path(), StatementFormat::Csv,
+                                                     {{"21", 100, today}, {"23", 301, today}});
 
     // The written CSV's columns differ from the profile's defaults.
     tickFrom(*window, path, StatementFormat::Csv, testsupport::writtenCsvProfile());
     EXPECT_EQ(boxes.errors, QStringList());
     EXPECT_EQ(totals(*window), QStringList({"1", "100", "100"}));
-    EXPECT_EQ(boxes.notices,
-              QStringList({QStringLiteral("依對帳單勾選 1 張, 票面合計 100.00.\n未勾選的對帳單項目 1 筆:\n"
-                                          "票據 23, 金額 301.00, 記帳 %1: 票面金額不符: 對帳單 301.00, 票據 300.00.")
-                               .arg(today)}));
-    EXPECT_EQ(statements::CsvProfileFile(hostDirectory).load(QStringLiteral("A1")), testsupport::writtenCsvProfile())
+    EXPECT_EQ(boxes.notices, QStringList());
+    EXPECT_EQ(summaries,
+              QList<QStringList>(
+                  {{QStringLiteral("應付票據批次兌現"), QStringLiteral("依對帳單勾選 1 張, 票面合計 100.00."),
+                    QStringLiteral("23 | 第 3 行 | %1 | 301.00 | 票面金額不符: 對帳單 "
+                                   "301.00, 票據 300.00")
+                        .arg(today)}}));
+    EXPECT_EQ(statements::CsvProfileFile(hostDirectory).load(QStringLiteral("A1")),
+              testsupport::writtenCsvProfile())
         << "the account's profile is kept for the next statement";
 }
 
@@ -138,8 +190,112 @@ TEST_F(RedeemStatement, ABadFileIsReportedByNameAndTicksNothing)
     tickFrom(*window, path, StatementFormat::Camt053);
     ASSERT_EQ(boxes.errors.size(), 1);
     EXPECT_TRUE(boxes.errors.first().contains(path)) << boxes.errors.first().toStdString();
-    EXPECT_EQ(boxes.notices, QStringList());
+    EXPECT_EQ(summaries, QList<QStringList>());
     EXPECT_EQ(totals(*window), QStringList({"0", "0", "0"}));
+}
+
+// Files whose reading fails after it has begun, with entries that would
+// tick read before the failure, and a file of another account: the error
+// box names the file, nothing is ticked, no summary shows and the account's
+// CSV profile stays as it was.
+TEST_F(RedeemStatement, AFileRefusedPartWayTicksNothingAndKeepsTheProfile)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QByteArray paid =
+        "<Ntry><Amt Ccy=\"TWD\">100</Amt><CdtDbtInd>DBIT</CdtDbtInd><Sts>BOOK</Sts><BookgDt><Dt>" +
+        today.toLatin1() +
+        "</Dt></BookgDt><NtryDtls><TxDtls><Refs><ChqNb>21</ChqNb></Refs></TxDtls></NtryDtls>"
+        "</Ntry>\n";
+    const QByteArray head =
+        "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt>\n"
+        "<Stmt><Acct><Id><Othr><Id>004001123456</Id></Othr></Id></Acct>\n";
+    const QByteArray mt940Paid = ":20:1\r\n:25:004001123456\r\n:61:" +
+                                 QDate::currentDate().toString(QStringLiteral("yyMMddMMdd")).toLatin1() +
+                                 "D100,00NCHK21\r\n-\r\n";
+    const struct {
+        const char *name;
+        StatementFormat format;
+        QByteArray bytes;
+        const char *problem;
+    } refused[] = {
+        {"statement.xml", StatementFormat::Camt053, head + paid + "<Ntry><Amt>5</Amt>\n</Stmt>", "第 5 行"},
+        {"statement.sta", StatementFormat::Mt940, mt940Paid + ":20:2\r\n:61:2612011201D1,00NCHK22\r\n",
+         "第 6 行"},
+        {"other.xml", StatementFormat::Camt053,
+         QByteArray(head).replace("004001123456", "012552778899") + paid +
+             "</Stmt></BkToCstmrStmt></Document>\n",
+         "012552778899"},
+        {"statement.csv", StatementFormat::Csv,
+         testsupport::statementBytes(
+             StatementFormat::Csv,
+             {{"21", 100, QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))}}) +
+             "2001/01/01,\xa4,22,1,\r\n",
+         "Big5"},
+    };
+    auto window = shownWindow();
+    window->recordSets().CDS_RedeemMaster().insert();
+    window->recordSets().CDS_RedeemMaster().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+    settle();
+    for (const auto &bad : refused) {
+        boxes.errors.clear();
+        const QString path = files.filePath(QString::fromLatin1(bad.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bad.bytes);
+        file.close();
+
+        ASSERT_TRUE(command(*window)->isEnabled()) << bad.name;
+        tickFrom(*window, path, bad.format, testsupport::writtenCsvProfile());
+        ASSERT_EQ(boxes.errors.size(), 1) << bad.name;
+        EXPECT_TRUE(boxes.errors.first().contains(path)) << boxes.errors.first().toStdString();
+        EXPECT_TRUE(boxes.errors.first().contains(QString::fromUtf8(bad.problem)))
+            << boxes.errors.first().toStdString();
+        EXPECT_EQ(summaries, QList<QStringList>()) << bad.name;
+        EXPECT_EQ(totals(*window), QStringList({"0", "0", "0"})) << bad.name;
+        EXPECT_EQ(statements::CsvProfileFile(hostDirectory).load(QStringLiteral("A1")),
+                  statements::CsvProfile())
+            << "a profile that read no file is not kept";
+    }
+}
+
+// A big file is read on a thread of its own: the window answers while it
+// reads, showing its progress with a cancel button, and a cancelled reading
+// ticks nothing and says nothing.
+TEST_F(RedeemStatement, ABigFileIsReadBesideTheWindowAndCancelled)
+{
+    auto window = shownWindow();
+    window->recordSets().CDS_RedeemMaster().insert();
+    window->recordSets().CDS_RedeemMaster().setValue(QStringLiteral("ACNT_ID"), QStringLiteral("A1"));
+    settle();
+    const QString path = files.filePath(QStringLiteral("big.sta"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray day = QDate::currentDate().toString(QStringLiteral("yyMMddMMdd")).toLatin1();
+    file.write(":20:1\r\n:25:004001123456\r\n");
+    for (int entry = 0; entry < 100000; ++entry)
+        file.write(":61:" + day + "D100,00NCHK21//BK" + QByteArray::number(entry) +
+                   "\r\n:86:PAID TO SUPPLIER\r\n");
+    file.write("-\r\n");
+    file.close();
+
+    bool cancelledWhileReading = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, window.get(), [&] {
+        if (auto *progress = window->findChild<QProgressDialog *>(QStringLiteral("StatementProgress"))) {
+            EXPECT_EQ(progress->windowTitle(), QStringLiteral("應付票據批次兌現"));
+            progress->findChild<QPushButton *>()->click();
+            cancelledWhileReading = true;
+            cancel.stop();
+        }
+    });
+    cancel.start(5);
+    tickFrom(*window, path, StatementFormat::Mt940);
+    EXPECT_TRUE(cancelledWhileReading) << "the window answered while the file was read";
+    EXPECT_EQ(boxes.errors, QStringList());
+    EXPECT_EQ(summaries, QList<QStringList>());
+    EXPECT_EQ(totals(*window), QStringList({"0", "0", "0"}));
+    EXPECT_EQ(window->findChild<QProgressDialog *>(QStringLiteral("StatementProgress")), nullptr)
+        << "gone again";
 }
 
 TEST_F(RedeemStatement, TheGridsMenuIsInTheAccessibilityTreeWhileOpenAndItsItemsArePressed)
@@ -222,6 +378,43 @@ TEST_F(RedeemStatement, TheGridsMenuIsInTheAccessibilityTreeWhileOpenAndItsItems
         EXPECT_EQ(menuInTree(), nullptr) << "closed again";
     }
     EXPECT_EQ(boxes.notices, QStringList()) << "a cancelled dialog ticks nothing";
+}
+
+// The format offered for a file named in the dialog: by its extension where
+// that says, else by its content; a .txt is not taken for CSV unseen.
+TEST_F(RedeemStatement, TheDialogOffersTheFormatTheFileIsIn)
+{
+    auto window = shownWindow();
+    StatementDialog dialog(window.get(), statements::CsvProfile());
+    auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("StatementFile"));
+    auto *format = dialog.findChild<QComboBox *>(QStringLiteral("StatementFormat"));
+    auto *profile = dialog.findChild<QWidget *>(QStringLiteral("CsvProfile"));
+    const struct {
+        const char *name;
+        QByteArray content;
+        StatementFormat offered;
+    } cases[] = {
+        {"download.txt", ":20:STMT\r\n:25:004001123456\r\n", StatementFormat::Mt940},
+        {"download.txt", "交易日期,摘要,支票號碼\r\n", StatementFormat::Csv},
+        {"statement.csv", "交易日期,摘要,支票號碼\r\n", StatementFormat::Csv},
+        {"statement.ofx", "OFXHEADER:100\n", StatementFormat::Ofx},
+        {"download",
+         "<?xml version=\"1.0\"?><Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">",
+         StatementFormat::Camt053},
+        {"download.xlsx", "PK\x03\x04", StatementFormat::Xlsx},
+    };
+    for (const auto &f : cases) {
+        const QString path = files.filePath(QString::fromLatin1(f.name));
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        written.write(f.content);
+        written.close();
+        file->setText(path);
+        emit file->editingFinished();
+        EXPECT_EQ(dialog.format(), f.offered) << f.name << " " << f.content.toStdString();
+        EXPECT_EQ(format->currentText(), statements::formatName(f.offered));
+        EXPECT_EQ(profile->isEnabled(), statements::readByProfile(f.offered)) << f.name;
+    }
 }
 
 TEST_F(RedeemStatement, TheDialogsControlsAreReadByTheirLabels)

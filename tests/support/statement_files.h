@@ -18,7 +18,9 @@ struct WrittenEntry {
 };
 
 // The CSV profile the written CSV statements follow: a Big5 file with a
-// title line, the payee in column 2 and the columns the profile names.
+// title line, the payee in column 2, amounts grouped by thousands, and the
+// columns the profile names. The other formats are of account
+// 004-001-123456 in TWD.
 statements::CsvProfile writtenCsvProfile();
 
 QByteArray statementBytes(statements::StatementFormat format, const QList<WrittenEntry> &entries);

@@ -291,6 +291,26 @@ TEST_F(DatabaseCommandOnModuleSchema, ChecksCleanAndHasNothingToUpgrade)
     }
 }
 
+// The site's column of printed cheque numbers is checked beside the rest.
+TEST_F(DatabaseCommandOnModuleSchema, ChecksTheColumnOfPrintedChequeNumbers)
+{
+    const testsupport::ThrowawayDatabase db;
+    schema::createModuleTables(db.params(), schema::Contents::TablesOnly);
+    const QString database = db.params().database;
+    ASSERT_EQ(run({"check-database", database, "--cheque-number-column", "id"}), 0) << out.toStdString();
+    ASSERT_EQ(run({"check-database", database, "--cheque-number-column", "CHK_NO"}), 1) << err.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("CHKPAY.CHK_NO is missing: Statement.ini names it")))
+        << out.toStdString();
+    ASSERT_EQ(run({"check-database", database, "--json", "--cheque-number-column", "CHK_NO"}), 1);
+    const QJsonArray findings =
+        QJsonDocument::fromJson(out.toUtf8()).object().value(QStringLiteral("findings")).toArray();
+    ASSERT_EQ(findings.size(), 1) << out.toStdString();
+    EXPECT_EQ(findings.first().toObject().value(QStringLiteral("column")),
+              QJsonValue(QStringLiteral("CHK_NO")));
+    EXPECT_NE(run({"upgrade-database", database, "--cheque-number-column", "CHK_NO"}), 0)
+        << "only check-database takes it";
+}
+
 TEST_F(DatabaseCommand, UpgradeRefusesWhenTheSuitesTablesFallShortAndChangesNothing)
 {
     struct Case {

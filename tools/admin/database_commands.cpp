@@ -5,6 +5,7 @@
 #include "admin/usage_error.h"
 #include "cashing/database_check.h"
 #include "cashing/database_needs.h"
+#include "cashing/cheque_number_column.h"
 #include "hostfiles/connection_definitions.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/sql_error.h"
@@ -34,6 +35,8 @@ struct DatabaseCommandLine {
     sql::ConnectionParams params;
     bool json = false;
     bool dryRun = false;
+    // check-database: the site's column of CHKPAY holding the printed cheque number.
+    QString chequeNumberColumn;
 };
 
 DatabaseCommandLine parseDatabaseCommand(const QString &command, const QStringList &arguments,
@@ -44,6 +47,10 @@ DatabaseCommandLine parseDatabaseCommand(const QString &command, const QStringLi
                                   QStringLiteral("SYSDBA"));
     const QCommandLineOption option(flag);
     parser.addOptions({user, option});
+    const QCommandLineOption numberColumn(QStringLiteral("cheque-number-column"), {}, QStringLiteral("NAME"),
+                                          QString::fromLatin1(cashing::defaultChequeNumberColumn));
+    if (command == u"check-database")
+        parser.addOption(numberColumn);
     if (!parser.parse(QStringList{QStringLiteral("redeem-admin")} + arguments))
         throw UsageError(QStringLiteral("%1: %2").arg(command, parser.errorText()));
     if (parser.positionalArguments().size() != 1)
@@ -56,6 +63,8 @@ DatabaseCommandLine parseDatabaseCommand(const QString &command, const QStringLi
     line.params.password = qEnvironmentVariable(hostfiles::ConnectionDefinitions::passwordVariable);
     line.json = flag == u"json" && parser.isSet(option);
     line.dryRun = flag == u"dry-run" && parser.isSet(option);
+    if (command == u"check-database")
+        line.chequeNumberColumn = parser.value(numberColumn).toUpper();
     return line;
 }
 
@@ -154,7 +163,9 @@ int runCheckDatabase(const QStringList &arguments, QTextStream &out)
     const DatabaseCommandLine line =
         parseDatabaseCommand(QStringLiteral("check-database"), arguments, QStringLiteral("json"));
     sql::Connection connection(line.params);
-    const QList<DatabaseFinding> findings = cashing::checkDatabase(connection);
+    QList<DatabaseFinding> findings = cashing::checkDatabase(connection);
+    if (const auto missing = cashing::missingChequeNumberColumn(connection, line.chequeNumberColumn))
+        findings.append(*missing);
     if (line.json) {
         out << QJsonDocument(findingsJson(line.params.database, findings)).toJson(QJsonDocument::Compact)
             << '\n';
