@@ -95,7 +95,8 @@ void TFormRedeem::addStatementAction(QWidget *grid)
     ActionTickStatement->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     ActionTickStatement->setShortcutContext(Qt::WindowShortcut);
     connect(ActionTickStatement, &QAction::triggered, this, [this, grid] {
-        ui::runAfterContextMenu(grid, [this] { runCommand([this] { tickFromStatement(); }); });
+        ui::runAfterContextMenu(
+            grid, [this] { runCommand([this] { tickFromStatement(); }, ActionTickStatement->text()); });
     });
     grid->addAction(ActionTickStatement);
     for (data::DataSource *source : {DataSource1, DataSource2})
