@@ -690,6 +690,48 @@ TEST_F(DocumentSavingTest, ARefusedSaveIsToldWithItsCauseAndDetailsAndLoggedOnce
     }
 }
 
+// The suite's table holds a text narrower than the window's line: the save
+// fails naming the note, the column and both widths in bytes.
+TEST_F(DocumentSavingTest, AValueTooWideForTheSuitesColumnNamesTheNoteTheColumnAndBothWidths)
+{
+    saving.reset();
+    numbering.reset();
+    sets.reset();
+    connection2.reset();
+    connection1.reset();
+    {
+        sql::Connection admin(database.params());
+        admin.execute(QStringLiteral("drop table REDEEM_SUB"));
+        admin.execute(QStringLiteral(
+            "create table REDEEM_SUB (MASTERBILLID VARCHAR(20) NOT NULL, CHK_ID VARCHAR(20), PROVIDER_ID "
+            "VARCHAR(10),\n"
+            " PROVIDER_NAME VARCHAR(4), EXPDATE VARCHAR(10), ADVDATE VARCHAR(10), AMOUNT DOUBLE PRECISION,\n"
+            " MONEY_ID VARCHAR(10), RATE DOUBLE PRECISION, CURRAMT DOUBLE PRECISION, REMARK VARCHAR(10),\n"
+            " KEYINTIME VARCHAR(20), CHECKED VARCHAR(5))"));
+    }
+    connection1 = std::make_unique<sql::Connection>(database.params());
+    connection2 = std::make_unique<sql::Connection>(database.params());
+    sets = std::make_unique<DocumentRecordSets>(*connection1);
+    const DocumentNumbering::ConnectionSource second = [this]() -> sql::Connection & { return *connection2; };
+    numbering = std::make_unique<DocumentNumbering>(*sets, second);
+    saving = std::make_unique<DocumentSaving>(*sets, *connection1, second, *numbering, boxes);
+    sets->open();
+
+    beginDocument({{"11", true}, {"12", true}});
+    lines().last();
+    lines().edit();
+    lines().setValue(QStringLiteral("PROVIDER_NAME"), QStringLiteral("大同電子"));
+    lines().post();
+    master().post();
+
+    ASSERT_EQ(boxes.warnings.size(), 1) << boxes.transcript();
+    const QString told = boxes.warnings.first();
+    EXPECT_TRUE(told.startsWith(failed)) << told.toStdString();
+    for (const char *part : {"12", "PROVIDER_NAME", "8 bytes", "4 bytes"})
+        EXPECT_TRUE(told.contains(QString::fromUtf8(part))) << part << ": " << told.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 0);
+}
+
 TEST_F(DocumentSavingTest, ASaveThatCannotStartIsToldAndWritesNothing)
 {
     beginDocument({{"11", true}});
