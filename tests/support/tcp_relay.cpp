@@ -100,7 +100,12 @@ TcpRelay::TcpRelay(int targetPort) : targetPort_(targetPort)
         fail("pipe");
     wakeRead_ = wake[0];
     wakeWrite_ = wake[1];
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        run();
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+        silenceHeeded_.notify_all();
+    });
 }
 
 TcpRelay::~TcpRelay()
@@ -158,11 +163,17 @@ void TcpRelay::setRefusing(bool refusing)
 
 void TcpRelay::setSilent(bool silent)
 {
-    {
-        const std::lock_guard lock(mutex_);
-        silent_ = silent;
-    }
+    std::unique_lock lock(mutex_);
+    silent_ = silent;
+    // A step of the relay's own thread (before a cut) is heeded from its
+    // next round; any other caller waits for a round that began after it.
+    if (std::this_thread::get_id() == thread_.get_id())
+        return;
+    const std::uint64_t asked = ++silenceAsked_;
+    lock.unlock();
     wake();
+    lock.lock();
+    silenceHeeded_.wait(lock, [&] { return silenceSeen_ >= asked || finished_; });
 }
 
 std::int64_t TcpRelay::clientBytes() const
@@ -185,7 +196,9 @@ void TcpRelay::run()
         {
             const std::lock_guard lock(mutex_);
             silent = silent_;
+            silenceSeen_ = silenceAsked_;
         }
+        silenceHeeded_.notify_all();
         watched.clear();
         watched.push_back({wakeRead_, POLLIN, 0});
         watched.push_back({listener_, POLLIN, 0});

@@ -66,7 +66,9 @@ class TcpRelay {
     // is relayed on it either. The relay's own TCP still acknowledges what
     // each end sends (until its buffers fill) and answers keep-alive probes,
     // so TCP's own time-outs never fire: only the ends' own waits notice.
-    // Once no longer silent, what waited is relayed.
+    // Once no longer silent, what waited is relayed. Called from any thread
+    // but the relay's own (a step before a cut), it returns once the relay
+    // heeds it: nothing sent after that is relayed while silent.
     void setSilent(bool silent);
 
     // Bytes clients have sent through the relay since it started.
@@ -101,9 +103,13 @@ class TcpRelay {
 
     mutable std::mutex mutex_;
     std::condition_variable cutDone_;
+    std::condition_variable silenceHeeded_;
     int targetPort_;
     bool refusing_ = false;
     bool silent_ = false;
+    std::uint64_t silenceAsked_ = 0; // setSilent calls waiting on the relay
+    std::uint64_t silenceSeen_ = 0;  // of those, how many the relay's round has seen
+    bool finished_ = false;          // the relay's thread has ended
     bool stopping_ = false;
     bool cut_ = false;
     std::int64_t clientBytes_ = 0;
