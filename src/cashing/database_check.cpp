@@ -415,4 +415,14 @@ QList<DatabaseFinding> missingTablesAndColumns(sql::Connection &connection)
     return columnFindings(connection, true);
 }
 
+QHash<QString, int> textColumnBytes(sql::Connection &connection, const QString &table)
+{
+    QHash<QString, int> widths;
+    const QHash<QString, Declared> columns = declaredColumns(connection).value(table);
+    for (auto column = columns.cbegin(); column != columns.cend(); ++column)
+        if (column->type == Char || column->type == Varchar)
+            widths.insert(column.key(), column->bytes);
+    return widths;
+}
+
 } // namespace redeem::cashing

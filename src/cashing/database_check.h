@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -67,6 +68,10 @@ QList<CounterBehind> countersBehind(sql::Transaction &transaction);
 // Only the tables and columns that are not there at all: what keeps the
 // window from working. One statement on the system tables.
 QList<DatabaseFinding> missingTablesAndColumns(sql::Connection &connection);
+
+// How many bytes each text column of `table`, one of the module's, holds as
+// the database declares it.
+QHash<QString, int> textColumnBytes(sql::Connection &connection, const QString &table);
 
 // The administrator's command that lists every finding.
 inline constexpr char checkCommand[] = "redeem-admin check-database";

@@ -264,22 +264,6 @@ class SaveFault : public Error {
     Diagnosis said_;
 };
 
-// The declared width in bytes of each text column of `table`, read only
-// once a value has proved too wide for one of them.
-QHash<QString, int> textColumnWidths(sql::Connection &connection, const QString &table)
-{
-    const data::RecordTable found = connection.query(
-        QStringLiteral(
-            "select trim(RF.RDB$FIELD_NAME), coalesce(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH)\n"
-            "from RDB$RELATION_FIELDS RF join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE\n"
-            "where RF.RDB$RELATION_NAME = :TABLE_NAME and F.RDB$FIELD_TYPE in (14, 37)"),
-        {{"TABLE_NAME", table}});
-    QHash<QString, int> widths;
-    for (const QList<QVariant> &row : found.rows)
-        widths.insert(data::heldText(row.value(0)), row.value(1).toInt());
-    return widths;
-}
-
 bool isTruncation(const sql::SqlError &error)
 {
     return error.hasCode(isc_string_truncation) || error.hasCode(isc_arith_except);
@@ -396,7 +380,8 @@ void insertLine(LineInsert &insert, sql::Statement &statement, const data::Packe
     } catch (const sql::SqlError &error) {
         if (!isTruncation(error) || error.isConnectionLost())
             throw;
-        const QHash<QString, int> widths = textColumnWidths(connection, QStringLiteral("REDEEM_SUB"));
+        // Read only once a value has proved too wide for one of them.
+        const QHash<QString, int> widths = textColumnBytes(connection, QStringLiteral("REDEEM_SUB"));
         for (const auto &[column, bytes] : insert.textWidthsOf(line))
             if (widths.contains(column) && bytes > widths.value(column))
                 throw SaveFault(
@@ -590,8 +575,7 @@ bool DocumentSaving::tellFailure(const std::exception &failure, const sql::Conne
 {
     const bool earlierStays = earlierSavingStays();
     const auto *named = dynamic_cast<const Error *>(&failure);
-    const Diagnosis said =
-        named ? named->diagnosis() : Diagnosis{QString::fromLocal8Bit(failure.what()), {}, {}, 0};
+    const Diagnosis said = diagnosisOf(failure);
     const auto *error = dynamic_cast<const sql::SqlError *>(&failure);
     if (error && error->isConnectionLost()) {
         const bool unanswered = connection && connection->stoppedAnswering();
@@ -608,8 +592,7 @@ bool DocumentSaving::tellFailure(const std::exception &failure, const sql::Conne
     // A cause the clerk can act on is said in the clerk's terms; any other
     // keeps the plain text, what the system said under the details.
     QString told = failedWarning;
-    if (dynamic_cast<const SaveFault *>(&failure) ||
-        (named && !error && named->message().startsWith(failedWarning)))
+    if (named && !error && named->message().startsWith(failedWarning))
         told = named->message();
     else if (const auto refused = error ? refusedAccess(*error) : std::nullopt)
         told = noPermissionWarning.arg(refused->first, refused->second);

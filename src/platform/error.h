@@ -22,6 +22,15 @@ class Error : public std::runtime_error {
     QString message_;
 };
 
+// What the system said about any failure: an Error's own diagnosis, or the
+// text of another exception.
+inline Diagnosis diagnosisOf(const std::exception &failure)
+{
+    if (const auto *error = dynamic_cast<const Error *>(&failure))
+        return error->diagnosis();
+    return Diagnosis{QString::fromLocal8Bit(failure.what()), {}, {}, 0};
+}
+
 // Ends the running command without any box; the refusal was already shown.
 class SilentAbort : public std::exception {
   public:

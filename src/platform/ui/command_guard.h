@@ -21,8 +21,7 @@ template <typename Command> bool runGuarded(MessageBoxes &boxes, QWidget *parent
     } catch (const Error &e) {
         boxes.errorWithDetails(parent, e.message(), e.diagnosis());
     } catch (const std::exception &e) {
-        const QString text = QString::fromLocal8Bit(e.what());
-        boxes.errorWithDetails(parent, text, Diagnosis{text, {}, {}, 0});
+        boxes.errorWithDetails(parent, QString::fromLocal8Bit(e.what()), diagnosisOf(e));
     }
     return false;
 }
