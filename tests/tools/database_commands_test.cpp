@@ -7,10 +7,12 @@
 #include "support/firebird_fixture.h"
 #include "support/suite_database.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -291,22 +293,46 @@ TEST_F(DatabaseCommandOnModuleSchema, ChecksCleanAndHasNothingToUpgrade)
     }
 }
 
-// The site's column of printed cheque numbers is checked beside the rest.
+// The site's column of printed cheque numbers is checked beside the rest:
+// the one the host directory's Statement.ini names, or the one given.
 TEST_F(DatabaseCommandOnModuleSchema, ChecksTheColumnOfPrintedChequeNumbers)
 {
     const testsupport::ThrowawayDatabase db;
     schema::createModuleTables(db.params(), schema::Contents::TablesOnly);
     const QString database = db.params().database;
-    ASSERT_EQ(run({"check-database", database, "--cheque-number-column", "id"}), 0) << out.toStdString();
-    ASSERT_EQ(run({"check-database", database, "--cheque-number-column", "CHK_NO"}), 1) << err.toStdString();
-    EXPECT_TRUE(out.startsWith(QStringLiteral("CHKPAY.CHK_NO is missing: Statement.ini names it")))
-        << out.toStdString();
-    ASSERT_EQ(run({"check-database", database, "--json", "--cheque-number-column", "CHK_NO"}), 1);
-    const QJsonArray findings =
-        QJsonDocument::fromJson(out.toUtf8()).object().value(QStringLiteral("findings")).toArray();
-    ASSERT_EQ(findings.size(), 1) << out.toStdString();
-    EXPECT_EQ(findings.first().toObject().value(QStringLiteral("column")),
-              QJsonValue(QStringLiteral("CHK_NO")));
+    const QTemporaryDir naming;
+    const QTemporaryDir silent;
+    ASSERT_TRUE(naming.isValid() && silent.isValid());
+    QFile settings(naming.filePath(QStringLiteral("Statement.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Cheques]\r\nNumberColumn=chk_no\r\n");
+    settings.close();
+
+    struct Case {
+        QStringList options;
+        QString missing; // the column found missing; none when empty
+    } const cases[] = {
+        {{"--host-directory", silent.path()}, {}},
+        {{"--host-directory", naming.path()}, "CHK_NO"},
+        {{"--host-directory", naming.path(), "--cheque-number-column", "id"}, {}},
+        {{"--host-directory", silent.path(), "--cheque-number-column", "CHK_NO"}, "CHK_NO"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        if (c.missing.isEmpty()) {
+            EXPECT_EQ(run(QStringList{"check-database", database} + c.options), 0) << out.toStdString();
+            continue;
+        }
+        ASSERT_EQ(run(QStringList{"check-database", database} + c.options), 1) << err.toStdString();
+        EXPECT_TRUE(
+            out.startsWith(QStringLiteral("CHKPAY.%1 is missing: Statement.ini names it").arg(c.missing)))
+            << out.toStdString();
+        ASSERT_EQ(run(QStringList{"check-database", database, "--json"} + c.options), 1);
+        const QJsonArray findings =
+            QJsonDocument::fromJson(out.toUtf8()).object().value(QStringLiteral("findings")).toArray();
+        ASSERT_EQ(findings.size(), 1) << out.toStdString();
+        EXPECT_EQ(findings.first().toObject().value(QStringLiteral("column")), QJsonValue(c.missing));
+    }
     EXPECT_NE(run({"upgrade-database", database, "--cheque-number-column", "CHK_NO"}), 0)
         << "only check-database takes it";
 }

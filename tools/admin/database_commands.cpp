@@ -7,9 +7,11 @@
 #include "cashing/database_needs.h"
 #include "cashing/cheque_number_column.h"
 #include "hostfiles/connection_definitions.h"
+#include "platform/os/host_directory.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/sql_error.h"
 #include "platform/sql/transaction.h"
+#include "statements/csv_profile.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -39,6 +41,15 @@ struct DatabaseCommandLine {
     QString chequeNumberColumn;
 };
 
+// The column the windows of the host directory read printed cheque numbers
+// from: its Statement.ini names it, ID when it does not.
+QString siteChequeNumberColumn(QString hostDirectory)
+{
+    if (!hostDirectory.endsWith(u'/'))
+        hostDirectory += u'/';
+    return statements::CsvProfileFile(hostDirectory).chequeNumberColumn();
+}
+
 DatabaseCommandLine parseDatabaseCommand(const QString &command, const QStringList &arguments,
                                          const QString &flag)
 {
@@ -47,10 +58,11 @@ DatabaseCommandLine parseDatabaseCommand(const QString &command, const QStringLi
                                   QStringLiteral("SYSDBA"));
     const QCommandLineOption option(flag);
     parser.addOptions({user, option});
-    const QCommandLineOption numberColumn(QStringLiteral("cheque-number-column"), {}, QStringLiteral("NAME"),
-                                          QString::fromLatin1(cashing::defaultChequeNumberColumn));
+    const QCommandLineOption numberColumn(QStringLiteral("cheque-number-column"), {}, QStringLiteral("NAME"));
+    const QCommandLineOption hostDirectory(QStringLiteral("host-directory"), {}, QStringLiteral("DIR"),
+                                           os::hostDirectory());
     if (command == u"check-database")
-        parser.addOption(numberColumn);
+        parser.addOptions({numberColumn, hostDirectory});
     if (!parser.parse(QStringList{QStringLiteral("redeem-admin")} + arguments))
         throw UsageError(QStringLiteral("%1: %2").arg(command, parser.errorText()));
     if (parser.positionalArguments().size() != 1)
@@ -64,7 +76,9 @@ DatabaseCommandLine parseDatabaseCommand(const QString &command, const QStringLi
     line.json = flag == u"json" && parser.isSet(option);
     line.dryRun = flag == u"dry-run" && parser.isSet(option);
     if (command == u"check-database")
-        line.chequeNumberColumn = parser.value(numberColumn).toUpper();
+        line.chequeNumberColumn = parser.isSet(numberColumn)
+                                      ? parser.value(numberColumn).toUpper()
+                                      : siteChequeNumberColumn(parser.value(hostDirectory));
     return line;
 }
 

@@ -5,9 +5,11 @@
 
 namespace redeem::admin {
 
-// check-database DATABASE [--user NAME] [--json] [--cheque-number-column
-// NAME]: lists every way the database falls short of what the module needs,
-// the site's column of printed cheque numbers (ID unless named) among it. Returns 0 when it serves
+// check-database DATABASE [--user NAME] [--json] [--host-directory DIR]
+// [--cheque-number-column NAME]: lists every way the database falls short of
+// what the module needs, the site's column of printed cheque numbers among it
+// (named by the host directory's Statement.ini, ID when it names none, or by
+// --cheque-number-column). Returns 0 when it serves
 // the module, 1 when something was found; throws UsageError on a wrong
 // command line and Error when the database cannot be reached.
 int runCheckDatabase(const QStringList &arguments, QTextStream &out);
