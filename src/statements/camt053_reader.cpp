@@ -50,8 +50,8 @@ enum class Visit { Descend, Done };
 
 class CamtReader {
   public:
-    CamtReader(const QByteArray &bytes, const QString &path, const ReadProgress &progress)
-        : xml_(bytes), path_(path), size_(bytes.size()), progress_(progress)
+    CamtReader(QIODevice &file, const QString &path, const ReadProgress &progress)
+        : xml_(&file), path_(path), size_(file.size()), progress_(progress)
     {
     }
 
@@ -269,7 +269,7 @@ class CamtReader {
             } else {
                 kept.kind = entry.reversal ? EntryKind::Reversal : EntryKind::ChequePayment;
             }
-            statement_.entries.append(kept);
+            keeper_.keep(statement_.entries, std::move(kept));
         }
     }
 
@@ -281,7 +281,7 @@ class CamtReader {
     void tell()
     {
         if (progress_ && ++entries_ % progressStep == 0)
-            progress_(xml_.characterOffset(), size_);
+            progress_(xml_.device()->pos(), size_);
     }
 
     QXmlStreamReader xml_;
@@ -290,13 +290,14 @@ class CamtReader {
     const ReadProgress &progress_;
     int entries_ = 0;
     Statement statement_;
+    EntryKeeper keeper_;
 };
 
 } // namespace
 
-Statement readCamt053(const QByteArray &bytes, const QString &path, const ReadProgress &progress)
+Statement readCamt053(QIODevice &file, const QString &path, const ReadProgress &progress)
 {
-    return CamtReader(bytes, path, progress).read();
+    return CamtReader(file, path, progress).read();
 }
 
 } // namespace redeem::statements

@@ -3,7 +3,7 @@
 #include "statements/read_progress.h"
 #include "statements/statement_entry.h"
 
-#include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 namespace redeem::statements {
@@ -15,6 +15,6 @@ namespace redeem::statements {
 // drops the cheque number (TxDtls/Refs/ChqNb). A file that is no camt.053
 // raises a StatementError naming `path` and the line; an entry that cannot
 // be read is kept as unreadable with its line.
-Statement readCamt053(const QByteArray &bytes, const QString &path, const ReadProgress &progress = {});
+Statement readCamt053(QIODevice &file, const QString &path, const ReadProgress &progress = {});
 
 } // namespace redeem::statements

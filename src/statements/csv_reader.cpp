@@ -48,6 +48,7 @@ Statement readCsv(const QByteArray &bytes, const CsvProfile &profile, const QStr
                   const ReadProgress &progress)
 {
     ProfileRows rows(profile, path, false);
+    rows.expect(bytes.count('\n') + 1 - profile.headerLines);
     qsizetype start = 0;
     int number = 0;
     while (start < bytes.size()) {

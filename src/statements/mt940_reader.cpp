@@ -143,6 +143,7 @@ class Mt940Reader {
     {
         std::optional<Field> statementLine; // a :61: until the next field shows whether :86: remarks follow
         int firstLine = 0;
+        statement_.entries.reserve(text.count(QLatin1String("\n:61:")) + 1);
         forEachField(text, path_, progress_, [&](Field &&field) {
             if (firstLine == 0)
                 firstLine = field.line;
@@ -187,7 +188,7 @@ class Mt940Reader {
         if (!line) {
             entry.kind = EntryKind::Unreadable;
             entry.problem = problem;
-            statement_.entries.append(entry);
+            keeper_.keep(statement_.entries, std::move(entry));
             return;
         }
         entry.amount = line->amount;
@@ -211,7 +212,7 @@ class Mt940Reader {
             entry.kind = EntryKind::Reversal;
         else
             entry.kind = EntryKind::Other;
-        statement_.entries.append(entry);
+        keeper_.keep(statement_.entries, std::move(entry));
     }
 
     QString path_;
@@ -219,6 +220,7 @@ class Mt940Reader {
     QString account_;
     bool accountGiven_ = false;
     Statement statement_;
+    EntryKeeper keeper_;
 };
 
 } // namespace

@@ -19,9 +19,10 @@ struct Transaction {
 
 class OfxReader {
   public:
-    OfxReader(const QByteArray &bytes, const QString &path, const ReadProgress &progress)
-        : text_(statementText(bytes)), path_(path), progress_(progress)
+    OfxReader(const QString &text, const QString &path, const ReadProgress &progress)
+        : text_(text), path_(path), progress_(progress)
     {
+        statement_.entries.reserve(text_.count(QLatin1String("<STMTTRN>"), Qt::CaseInsensitive));
     }
 
     Statement read()
@@ -112,13 +113,14 @@ class OfxReader {
         }
         entry.amount = amount ? -*amount : 0;
         entry.bookingDate = posted.isValid() ? posted.toString(QStringLiteral("yyyy/MM/dd")) : QString();
-        statement_.entries.append(entry);
+        keeper_.keep(statement_.entries, std::move(entry));
     }
 
     QString text_;
     QString path_;
     const ReadProgress &progress_;
     Statement statement_;
+    EntryKeeper keeper_;
     qsizetype first_ = 0;
     QString account_;
     QString currency_;
@@ -127,9 +129,11 @@ class OfxReader {
 
 } // namespace
 
-Statement readOfx(const QByteArray &bytes, const QString &path, const ReadProgress &progress)
+Statement readOfx(QByteArray bytes, const QString &path, const ReadProgress &progress)
 {
-    return OfxReader(bytes, path, progress).read();
+    const QString text = statementText(bytes);
+    bytes.clear(); // the text is all that is read from here on
+    return OfxReader(text, path, progress).read();
 }
 
 } // namespace redeem::statements

@@ -16,6 +16,6 @@ namespace redeem::statements {
 // date, and an entry of TRNTYPE CHECK without one may name its number in
 // NAME or MEMO. A file that is no OFX raises a StatementError naming `path`;
 // an entry that cannot be read is kept as unreadable with its line.
-Statement readOfx(const QByteArray &bytes, const QString &path, const ReadProgress &progress = {});
+Statement readOfx(QByteArray bytes, const QString &path, const ReadProgress &progress = {});
 
 } // namespace redeem::statements

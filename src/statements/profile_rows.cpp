@@ -99,7 +99,7 @@ void ProfileRows::add(int line, const QList<Cell> &cells)
         entry = read(cells);
     }
     entry.line = line;
-    statement_.entries.append(entry);
+    keeper_.keep(statement_.entries, std::move(entry));
 }
 
 std::optional<Cents> ProfileRows::amount(const Cell &cell) const

@@ -33,6 +33,9 @@ std::optional<QDate> readProfileDate(const QString &text, const QString &format,
 class ProfileRows {
   public:
     ProfileRows(const CsvProfile &profile, QString path, bool spreadsheet);
+    // Makes room for about `rows` entries at once, where the reader can
+    // count them beforehand, so that the list never holds room to spare.
+    void expect(qsizetype rows) { statement_.entries.reserve(rows); }
 
     void add(int line, const QList<Cell> &cells);
     // The statement; raises a StatementError when no row holds every
@@ -48,6 +51,7 @@ class ProfileRows {
     bool spreadsheet_;
     int lastColumn_;
     Statement statement_;
+    EntryKeeper keeper_;
     int fitting_ = 0;
     int shortLine_ = 0;
     int shortFields_ = 0;

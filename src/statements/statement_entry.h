@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -41,4 +42,22 @@ struct Statement {
     int otherAccountEntries = 0; // entries of other accounts passed over (see entriesOfAccount)
 };
 
+// Adds the entries a reader makes to its statement, holding the few distinct
+// dates and currencies of a file once however many entries name them: a
+// statement of a hundred thousand entries then holds little more than the
+// entries and their cheque numbers.
+class EntryKeeper {
+  public:
+    void keep(QList<StatementEntry> &entries, StatementEntry entry);
+
+  private:
+    void share(QString &text);
+
+    QSet<QString> texts_;
+};
+
 } // namespace redeem::statements
+
+// Entries are moved as bytes when their list grows, so that a long list
+// grows in place instead of being copied beside itself.
+Q_DECLARE_TYPEINFO(redeem::statements::StatementEntry, Q_RELOCATABLE_TYPE);

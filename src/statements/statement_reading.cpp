@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace redeem::statements {
 namespace {
 
@@ -25,14 +27,38 @@ void openChecked(QFile &file, const QString &path)
                                  .arg(largestStatementFile / (1024 * 1024)));
 }
 
+bool blank(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return QChar::isSpace(uchar(byte)); });
+}
+
+void refuseEmpty(const QString &path)
+{
+    throw StatementError(path, QStringLiteral("檔案是空的"));
+}
+
 QByteArray readBytes(const QString &path)
 {
     QFile file(path);
     openChecked(file, path);
     const QByteArray bytes = file.readAll();
-    if (bytes.trimmed().isEmpty())
-        throw StatementError(path, QStringLiteral("檔案是空的"));
+    if (blank(bytes))
+        refuseEmpty(path);
     return bytes;
+}
+
+// A file read as it streams by, never held whole: refused first when it
+// holds nothing but blanks.
+void openStreamed(QFile &file, const QString &path)
+{
+    openChecked(file, path);
+    QByteArray start;
+    do
+        start = file.read(64 * 1024);
+    while (!start.isEmpty() && blank(start));
+    if (start.isEmpty())
+        refuseEmpty(path);
+    file.seek(0);
 }
 
 } // namespace
@@ -40,26 +66,26 @@ QByteArray readBytes(const QString &path)
 Statement readStatement(const QString &path, StatementFormat format, const CsvProfile &profile,
                         const ReadProgress &progress)
 {
-    if (format == StatementFormat::Xlsx || format == StatementFormat::Xls) {
+    switch (format) {
+    case StatementFormat::Camt053: {
+        QFile file(path);
+        openStreamed(file, path);
+        return readCamt053(file, path, progress);
+    }
+    case StatementFormat::Mt940:
+        return readMt940(readBytes(path), path, progress);
+    case StatementFormat::Ofx:
+        return readOfx(readBytes(path), path, progress);
+    case StatementFormat::Csv:
+        return readCsv(readBytes(path), profile, path, progress);
+    case StatementFormat::Xlsx:
+    case StatementFormat::Xls: {
         QFile file(path);
         openChecked(file, path);
         file.close();
         return format == StatementFormat::Xlsx ? readXlsx(path, profile, progress)
                                                : readXls(path, profile, progress);
     }
-    QByteArray bytes = readBytes(path);
-    switch (format) {
-    case StatementFormat::Camt053:
-        return readCamt053(bytes, path, progress);
-    case StatementFormat::Mt940:
-        return readMt940(std::move(bytes), path, progress);
-    case StatementFormat::Ofx:
-        return readOfx(bytes, path, progress);
-    case StatementFormat::Csv:
-        return readCsv(bytes, profile, path, progress);
-    case StatementFormat::Xlsx:
-    case StatementFormat::Xls:
-        break;
     }
     throw StatementError(path, QStringLiteral("未知的對帳單格式"));
 }
