@@ -20,6 +20,12 @@
 //                                on (perf, callgrind, heaptrack)
 //   redeem_bench --documents DB  runs the document benchmarks alone on DB
 //                                made by --make
+//   redeem_bench --statements [MB]
+//                                runs the bank statement benchmarks alone,
+//                                on files of MB megabytes
+//   redeem_bench --statement-memory FILE FORMAT
+//                                (internal) reads the statement FILE and
+//                                prints its resident peak before and after
 //
 // The race runs against the Firebird server named by REDEEM_TEST_SERVER_*
 // (scripts/bench.sh starts one); without it that row is skipped.
@@ -32,6 +38,7 @@
 #include "floor_tasks.h"
 #include "measure.h"
 #include "statement_benchmark.h"
+#include "statement_memory.h"
 
 #include "platform/sql/connection.h"
 #include "platform/sql/database_files.h"
@@ -53,6 +60,9 @@ namespace {
 constexpr int tickRuns = 21;
 constexpr int clerks = 4;
 constexpr int documentsPerClerk = 250;
+// A month of a busy account's statement, as a bank writes it, in each
+// format the window reads.
+constexpr int statementMegabytes = 12;
 
 // What a clerk waits for: opening the window and going to the last document
 // as near the default set-up as sharing allows, selecting within twice.
@@ -423,6 +433,14 @@ int runAll(const QString &program)
         for (const Row &row : rows)
             holds = holds && row.holds;
     }
+    progress(QStringLiteral("8 bank statements"));
+    const QList<Row> statementRows = statementMemoryRows(program, statementMegabytes);
+    printTable(QStringLiteral("Bank statements of %1 MB read (columns: memory and time taken, the file, "
+                              "memory x the file)")
+                   .arg(statementMegabytes),
+               statementRows);
+    for (const Row &row : statementRows)
+        holds = holds && row.holds;
     const QList<Row> grown = growth(measured[0], measured[1]);
     printTable(QStringLiteral("Growth from %1 to %2 documents (columns: ours, how much more it works on, "
                               "ours x, own floor x)")
@@ -452,6 +470,14 @@ int main(int argc, char *argv[])
     try {
         if (arguments.value(1) == QLatin1String("--memory"))
             return memoryChild(arguments.value(2));
+        if (arguments.value(1) == QLatin1String("--statement-memory"))
+            return statementMemoryChild(arguments.value(2), arguments.value(3));
+        if (arguments.value(1) == QLatin1String("--statements")) {
+            const int megabytes = arguments.size() > 2 ? arguments.value(2).toInt() : statementMegabytes;
+            const QList<Row> rows = statementMemoryRows(program, megabytes);
+            printTable(QStringLiteral("Bank statements of %1 MB read").arg(megabytes), rows);
+            return std::all_of(rows.cbegin(), rows.cend(), [](const Row &row) { return row.holds; }) ? 0 : 1;
+        }
         if (arguments.value(1) == QLatin1String("--default-setup-floor"))
             return runDefaultSetupFloor(arguments.value(2), arguments.value(3));
         if (arguments.value(1) == QLatin1String("--make")) {
