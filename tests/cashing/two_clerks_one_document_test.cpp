@@ -165,6 +165,29 @@ TEST_F(TwoClerksOneDocument, AnotherSaveWhileTheQuestionIsOpenIsAskedAboutAgain)
     }
 }
 
+// The same while the question about cheques another document holds is open:
+// both stored documents hold notes 1 and 2, so saving the first asks about
+// them, and the other clerk's save in the meantime is asked about after it.
+TEST_F(TwoClerksOneDocument, AnotherSaveWhileTheHeldChequesQuestionIsOpenIsAskedAbout)
+{
+    for (const int note : {1, 2})
+        connection->execute(
+            QStringLiteral("insert into CHKPAY (ID, ACNT_ID, EXPDATE, ADVDATE, AMOUNT, RATE, "
+                           "CURRAMT, CHK_TYPE) values (:id, 'A1', '2026/12/01', '2026/12/01', "
+                           "10, 1, 10, '1')"),
+            {{"id", note}});
+    boxes.answers = {ui::ResultYes, ui::ResultNo};
+    boxes.whileAsking = [this] { otherClerkResaves(8, 2); };
+    saveRemark(QStringLiteral("mine"));
+    ASSERT_EQ(boxes.questions.size(), 2) << boxes.questions.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.questions.first().contains(QStringLiteral("202612010002")))
+        << "first the notes the other document holds: " << boxes.questions.first().toStdString();
+    EXPECT_TRUE(boxes.questions.last().contains(number)) << boxes.questions.last().toStdString();
+    EXPECT_EQ(stored(), (QStringList{"first:8", "first:9"})) << "the other clerk's save stays";
+    ASSERT_EQ(boxes.warnings.size(), 1);
+    EXPECT_TRUE(boxes.warnings.first().contains(number)) << boxes.warnings.first().toStdString();
+}
+
 // The lines a window shows and the saving it takes them for are read
 // together: a save that lands between reading the lines and reading which
 // saving they belong to is asked about, not replaced.
