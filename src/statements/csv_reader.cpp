@@ -51,6 +51,11 @@ Statement readCsv(const QByteArray &bytes, const CsvProfile &profile, const QStr
     rows.expect(bytes.count('\n') + 1 - profile.headerLines);
     qsizetype start = 0;
     int number = 0;
+    // A line in another encoding is one entry that cannot be read; a file in
+    // which no entry's line reads is in another encoding altogether.
+    int decoded = 0;
+    int firstUndecoded = 0;
+    const QString undecoded = QStringLiteral("不是 %1 編碼的文字").arg(encodingName(profile.encoding));
     while (start < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', start);
         if (end < 0)
@@ -64,13 +69,20 @@ Statement readCsv(const QByteArray &bytes, const CsvProfile &profile, const QStr
             raw.chop(1);
         if (number == 1 && raw.startsWith("\xEF\xBB\xBF"))
             raw.remove(0, 3);
+        if (number <= profile.headerLines)
+            continue;
         const std::optional<QString> line = decodeLine(raw, profile.encoding);
-        if (!line)
-            throw StatementError(
-                path, QStringLiteral("不是 %1 編碼的文字").arg(encodingName(profile.encoding)), number);
-        if (number > profile.headerLines)
-            rows.add(number, fieldsOf(*line, profile.separator));
+        if (!line) {
+            if (firstUndecoded == 0)
+                firstUndecoded = number;
+            rows.addUnreadable(number, undecoded);
+            continue;
+        }
+        ++decoded;
+        rows.add(number, fieldsOf(*line, profile.separator));
     }
+    if (decoded == 0 && firstUndecoded > 0)
+        throw StatementError(path, undecoded, firstUndecoded);
     return rows.finish();
 }
 

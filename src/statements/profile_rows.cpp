@@ -102,6 +102,15 @@ void ProfileRows::add(int line, const QList<Cell> &cells)
     keeper_.keep(statement_.entries, std::move(entry));
 }
 
+void ProfileRows::addUnreadable(int line, const QString &problem)
+{
+    StatementEntry entry;
+    entry.kind = EntryKind::Unreadable;
+    entry.problem = problem;
+    entry.line = line;
+    keeper_.keep(statement_.entries, std::move(entry));
+}
+
 std::optional<Cents> ProfileRows::amount(const Cell &cell) const
 {
     // A spreadsheet holds a number as a double: its amount is that double

@@ -36,6 +36,8 @@ class ProfileRows {
     // Makes room for about `rows` entries at once, where the reader can
     // count them beforehand, so that the list never holds room to spare.
     void expect(qsizetype rows) { statement_.entries.reserve(rows); }
+    // A row that cannot be read at all, and why.
+    void addUnreadable(int line, const QString &problem);
 
     void add(int line, const QList<Cell> &cells);
     // The statement; raises a StatementError when no row holds every

@@ -298,7 +298,20 @@ INSTANTIATE_TEST_SUITE_P(
                  utf8Csv + "115/12/02,付款,2,100\r\n",
                  3,
                  "115/12/02",
-                 {{"1", 10000, "2026/12/01"}}}),
+                 {{"1", 10000, "2026/12/01"}}},
+        // A Big5 lead byte followed by a comma, which cannot trail it, on a
+        // line among lines that read.
+        OddEntry{"CsvLineNotBig5",
+                 StatementFormat::Csv,
+                 "date,memo,no,amount\n2026/12/01,\xa5\x49,1,100\n2026/12/02,\xa4,2,100\n",
+                 3,
+                 "Big5",
+                 {{"1", 10000, "2026/12/01"}},
+                 [] {
+                     CsvProfile profile = utf8Profile();
+                     profile.encoding = CsvProfile::Encoding::Big5;
+                     return profile;
+                 }()}),
     [](const testing::TestParamInfo<OddEntry> &info) { return std::string(info.param.name); });
 
 TEST(CsvProfileFile, KeepsOneProfilePerAccountAndGivesTheDefaultsOtherwise)
