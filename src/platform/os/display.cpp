@@ -1,5 +1,7 @@
 #include "platform/os/display.h"
 
+#include "platform/os/broken_pipe_guard.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
@@ -88,6 +90,9 @@ std::optional<QString> DisplayCheck::x11Problem(std::chrono::milliseconds patien
         return noDisplay;
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
+        // A server starting afresh may close the connection while it is
+        // being set up.
+        const BrokenPipeGuard quiet;
         xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
         const int error = xcb_connection_has_error(connection);
         if (error == 0) {

@@ -1,6 +1,7 @@
 // Whether the toolkit could open a screen, asked before its application
 // object is made, since on a display it cannot open it aborts the process.
 
+#include "platform/os/broken_pipe_guard.h"
 #include "platform/os/display.h"
 #include "support/scoped_variable.h"
 #include "support/virtual_display.h"
@@ -111,6 +112,7 @@ TEST(DisplayProblem, FollowsTheToolkitsChoiceAndAsksEachDisplayItWouldTry)
 // would be.
 bool connectionAnswered()
 {
+    const redeem::os::BrokenPipeGuard quiet;
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     const bool answered = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
