@@ -29,6 +29,9 @@ void RecordSet::startNewRecord(bool atEnd)
 {
     checkBrowseMode();
     checkCanModify();
+    // A record appended goes after every row, those not yet known included.
+    if (atEnd)
+        fetchAllRows();
     const int row = atEnd || current_ < 0 ? recordCount() : current_;
     currentBeforeInsert_ = currentId();
     Record blank;
@@ -80,6 +83,7 @@ void RecordSet::edit()
         return;
     }
     checkCanModify();
+    ensureLoaded(current_);
     valuesBeforeEdit_ = records_[current_].values;
     modified_ = false;
     setState(RecordSetState::Edit);
@@ -132,6 +136,7 @@ void RecordSet::appendRecords(std::vector<PackedValues> records)
 {
     checkBrowseMode();
     checkCanModify();
+    fetchAllRows();
     // Checked before any is added, so that the records kept are those a
     // post of each in turn would have kept.
     std::size_t accepted = 0;
@@ -140,7 +145,6 @@ void RecordSet::appendRecords(std::vector<PackedValues> records)
         if ((missing = missingRequiredField(records[accepted])))
             break;
     if (accepted > 0) {
-        records_.reserve(records_.size() + accepted);
         for (std::size_t i = 0; i < accepted; ++i) {
             const int row = recordCount();
             notify(&RecordSet::recordAboutToBeInserted, row);

@@ -29,6 +29,12 @@ RecordSetModel::RecordSetModel(DataSource *source, QObject *parent)
         recordsFollowingChanged(row + 1);
         syncCurrentRow();
     });
+    connect(source, &DataSource::recordsAboutToBeAppended, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(source, &DataSource::recordsAppended, this, [this](int first, int last) {
+        rows_ += last - first + 1;
+        endInsertRows();
+    });
     connect(source, &DataSource::recordAboutToBeRemoved, this,
             [this](int row) { beginRemoveRows({}, row, row); });
     connect(source, &DataSource::recordRemoved, this, [this](int row) {
