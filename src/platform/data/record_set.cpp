@@ -167,7 +167,7 @@ QVariant RecordSet::toFieldValue(const FieldDef &field, const QVariant &value) c
 }
 
 RecordSet::Records RecordSet::recordsFrom(PackedTable table, const QList<FieldDef> &fields,
-                                                      std::shared_ptr<PackedArena> &arena)
+                                          std::shared_ptr<PackedArena> &arena)
 {
     QList<int> columns;
     // Values that already have their field's kind are kept as they are, and
@@ -187,8 +187,8 @@ RecordSet::Records RecordSet::recordsFrom(PackedTable table, const QList<FieldDe
         asStored.append(column >= 0 && table.valuesHaveFieldKinds && table.fields[column].kind == field.kind);
         // A provider that laid its rows out as the fields left each
         // calculated one's place null.
-        const bool placeLeft = i >= table.fields.size() ||
-                               (table.fields[i].calculated && table.fields[i].name == field.name);
+        const bool placeLeft =
+            i >= table.fields.size() || (table.fields[i].calculated && table.fields[i].name == field.name);
         allAsStored = allAsStored && (field.calculated ? placeLeft : column == i && asStored.last());
         everyStored = everyStored && (column < 0 || asStored.last());
     }

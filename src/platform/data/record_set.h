@@ -248,7 +248,7 @@ class RecordSet : public QObject {
     // The records of the rows; `arena` keeps their blocks when they are
     // taken as they lie.
     Records recordsFrom(PackedTable table, const QList<FieldDef> &fields,
-                                    std::shared_ptr<PackedArena> &arena);
+                        std::shared_ptr<PackedArena> &arena);
     PackedTable fetch();
     void useFields(const QList<FieldDef> &fields);
     void checkActive() const;

@@ -179,7 +179,8 @@ void RecordSetModel::followCursor(QItemSelectionModel *selection)
         const QModelIndex current = selection->currentIndex();
         if (current.isValid() && current.row() == row)
             return;
-        const int kept = qBound(0, current.isValid() ? current.column() : *column, qMax(columnCount() - 1, 0));
+        const int kept =
+            qBound(0, current.isValid() ? current.column() : *column, qMax(columnCount() - 1, 0));
         selection->setCurrentIndex(index(row, kept), QItemSelectionModel::ClearAndSelect);
     });
     connect(selection, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
