@@ -9,6 +9,8 @@
 
 #include <QScopeGuard>
 #include <QTimer>
+#include <optional>
+#include <utility>
 
 namespace redeem::cashing {
 namespace {
@@ -37,8 +39,7 @@ DocumentRecordSets::DocumentRecordSets(sql::Connection &connection)
       lines_(std::make_unique<data::RecordSet>(QStringLiteral("CDS_RedeemSub"), redeemSubFields())),
       accounts_(makeSet("CDS_BankAccount", bankAccountFields(), connection,
                         QStringLiteral("select * from BANK_ACCOUNT"))),
-      departments_(
-          makeSet("CDS_AccDep", accDepFields(), connection, QStringLiteral("select * from ACC_DEPART"))),
+      departments_(std::make_unique<data::RecordSet>(QStringLiteral("CDS_AccDep"), accDepFields())),
       connection_(connection)
 {
     // A document's lines come from the snapshot its saving is read in; other
@@ -50,6 +51,14 @@ DocumentRecordSets::DocumentRecordSets(sql::Connection &connection)
         return linesSnapshot_->queryPacked(command.text, commandParams(command), command.fields);
     });
     lines_->setCommand(QStringLiteral("select * from REDEEM_SUB"));
+    // The departments are read with the headers when the window opens, in
+    // their snapshot: one transaction less on the way to the first document.
+    departments_->setProvider([this, ownReading](const data::ProviderCommand &command) {
+        if (sql::Transaction *opening = openingSnapshot_)
+            return opening->queryPacked(command.text, commandParams(command), command.fields);
+        return ownReading(command);
+    });
+    departments_->setCommand(QStringLiteral("select * from ACC_DEPART"));
     master_->setProvider(history_->firstPage());
     master_->setDeferredRows(history_->otherDocuments());
     master_->setCommand(QStringLiteral("select * from REDEEM_MASTER"));
@@ -61,8 +70,16 @@ DocumentRecordSets::DocumentRecordSets(sql::Connection &connection)
             numbersReader_->start();
     });
     auto &masterHandlers = master_->handlers();
-    masterHandlers.afterOpen = [this](data::RecordSet &) { loadLinesOfCurrentHeader(); };
-    masterHandlers.afterScroll = [this](data::RecordSet &) { loadLinesOfCurrentHeader(); };
+    // Opened, the headers' snapshot is as fresh as one taken for the lines,
+    // and the after-scroll that follows the open finds them loaded.
+    masterHandlers.afterOpen = [this](data::RecordSet &) {
+        loadLinesOfCurrentHeader(history_->snapshot());
+        linesJustOpened_ = !master_->isEmpty();
+    };
+    masterHandlers.afterScroll = [this](data::RecordSet &) {
+        if (!std::exchange(linesJustOpened_, false))
+            loadLinesOfCurrentHeader();
+    };
     lines_->handlers().onCalcFields = [](data::CalculatedRecord &line) {
         line.setValue(QStringLiteral("RECID"), line.recordNumber());
     };
@@ -77,6 +94,8 @@ DocumentRecordSets::~DocumentRecordSets()
 void DocumentRecordSets::open()
 {
     master_->open();
+    openingSnapshot_ = history_->snapshot();
+    const auto opened = qScopeGuard([this] { openingSnapshot_ = nullptr; });
     departments_->open();
 }
 
@@ -99,14 +118,16 @@ void DocumentRecordSets::readNumbersInBackground()
     numbersReader_->stop();
 }
 
-void DocumentRecordSets::loadLinesOfCurrentHeader()
+void DocumentRecordSets::loadLinesOfCurrentHeader(sql::Transaction *opening)
 {
     // The lines and the saving they belong to are read from one snapshot: a
     // save by another clerk between the two readings would otherwise leave
     // the old lines under the new saving, and a save from this window would
     // replace that clerk's lines without asking.
-    sql::Transaction snapshot(connection_, sql::Transaction::LockWait::UpToTimeout,
-                              sql::Transaction::Isolation::Snapshot);
+    std::optional<sql::Transaction> own;
+    sql::Transaction &snapshot = opening ? *opening
+                                         : own.emplace(connection_, sql::Transaction::LockWait::UpToTimeout,
+                                                       sql::Transaction::Isolation::Snapshot);
     linesSnapshot_ = &snapshot;
     const auto done = qScopeGuard([this] { linesSnapshot_ = nullptr; });
     lines_->close();
@@ -114,7 +135,8 @@ void DocumentRecordSets::loadLinesOfCurrentHeader()
                        {{QStringLiteral("MASTERBILLID"), master_->asString(QStringLiteral("MASTERBILLID"))}});
     lines_->open();
     loadedVersion_ = shownVersion(snapshot, *master_);
-    snapshot.commit();
+    if (own)
+        own->commit();
 }
 
 } // namespace redeem::cashing

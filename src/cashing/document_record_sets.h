@@ -44,7 +44,8 @@ class DocumentRecordSets {
     void setLoadedVersion(qint64 version) { loadedVersion_ = version; }
 
   private:
-    void loadLinesOfCurrentHeader();
+    // In the snapshot the headers were just opened in, or in one of its own.
+    void loadLinesOfCurrentHeader(sql::Transaction *opening = nullptr);
     void readNumbersInBackground();
 
     std::unique_ptr<HeaderHistory> history_;
@@ -55,6 +56,8 @@ class DocumentRecordSets {
     std::unique_ptr<data::RecordSet> departments_;
     sql::Connection &connection_;
     qint64 loadedVersion_ = 0;
+    bool linesJustOpened_ = false;
+    sql::Transaction *openingSnapshot_ = nullptr;
     // The snapshot the current document's lines are being read in.
     sql::Transaction *linesSnapshot_ = nullptr;
 };

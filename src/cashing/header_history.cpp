@@ -76,7 +76,6 @@ data::RecordSet::Provider HeaderHistory::firstPage()
             const int number = page.indexOf(QStringLiteral("MASTERBILLID"));
             lastOfPage_ = bytesOf(data::heldText(page.rows.back().value(number)));
             lastOfPageId_ = data::keyed_id::fromKey(data::heldText(page.rows.back().value(number)));
-            scan_.emplace(snapshot_->open(numbersStatement));
             scanned_ = false;
         }
         return page;
@@ -96,6 +95,8 @@ bool HeaderHistory::readSomeNumbers()
 
 bool HeaderHistory::scan(int rows)
 {
+    if (!scan_)
+        scan_.emplace(snapshot_->open(numbersStatement));
     for (int read = 0; read < rows; ++read) {
         if (!scan_->next()) {
             finishScan();

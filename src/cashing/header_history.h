@@ -40,6 +40,9 @@ class HeaderHistory {
     // window waits for the clerk; false once all are read.
     bool readSomeNumbers();
 
+    // The snapshot the headers are read in; none before they are opened.
+    sql::Transaction *snapshot() { return snapshot_.get(); }
+
   private:
     void startSnapshot();
     // Reads up to `rows` numbers of the scan; true while more remain.
@@ -50,6 +53,8 @@ class HeaderHistory {
 
     sql::Connection &connection_;
     std::unique_ptr<sql::Transaction> snapshot_;
+    // Opened with the first slice read, so that opening waits for nothing
+    // it does not show.
     std::optional<sql::Cursor> scan_;
     // The numbers after the first page: while scanned, as found; then in
     // order and handed out from the front. Numbers of digits are kept as
