@@ -41,7 +41,7 @@ void RecordSet::open()
     PackedTable table = fetch();
     const QList<FieldDef> fields = definedFields_.isEmpty() ? table.fields : definedFields_;
     std::shared_ptr<PackedArena> arena;
-    Records records = recordsFrom(std::move(table), fields, arena);
+    RecordList records(recordsFrom(std::move(table), fields, arena));
     moreKeys_ = bool(deferred_.nextKeys);
     // Whether the set is empty is known before it shows.
     if (records.empty())
@@ -93,11 +93,11 @@ void RecordSet::refresh()
     if (changeCount_ > 0)
         fail(QStringLiteral("Must apply updates before refreshing data"));
     std::shared_ptr<PackedArena> arena;
-    Records records = recordsFrom(fetch(), fields_, arena);
+    RecordList records(recordsFrom(fetch(), fields_, arena));
     moreKeys_ = bool(deferred_.nextKeys);
     // The cursor keeps its record number: the keys up to it come first.
-    while (moreKeys_ && int(records.size()) <= qMax(current_, 0))
-        appendKeys(records, qMax(current_, 0) + 1 - int(records.size()), fields_);
+    while (moreKeys_ && records.size() <= qMax(current_, 0))
+        appendKeys(records, qMax(current_, 0) + 1 - records.size(), fields_);
     replaceRecords(std::move(records), current_);
     arena_ = std::move(arena);
 }
@@ -286,7 +286,7 @@ void RecordSet::setState(RecordSetState state)
         notify(&RecordSet::stateChanged, old, state);
 }
 
-void RecordSet::replaceRecords(Records records, int current)
+void RecordSet::replaceRecords(RecordList records, int current)
 {
     notify(&RecordSet::recordsAboutToReset);
     records_ = std::move(records);
@@ -300,7 +300,7 @@ void RecordSet::replaceRecords(Records records, int current)
 int RecordSet::rowOf(quint64 id) const
 {
     for (int row = 0; row < recordCount(); ++row)
-        if (records_[row].id == id)
+        if (records_.idAt(row) == id)
             return row;
     return -1;
 }

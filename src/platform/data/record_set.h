@@ -6,6 +6,7 @@
 #include "platform/data/field.h"
 #include "platform/data/packed_table.h"
 #include "platform/data/packed_values.h"
+#include "platform/data/record_list.h"
 #include "platform/data/record_set_state.h"
 #include "platform/data/record_table.h"
 
@@ -15,7 +16,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -231,15 +231,8 @@ class RecordSet : public QObject {
         QList<QVariant> values;
         quint64 at = 0;
     };
-    // Kept small: a set may hold a million of them. A row known by key
-    // alone holds no values; its id is made of the key (see keyed_id.h).
-    struct Record {
-        quint64 id = 0;
-        PackedValues values;
-    };
-    // In pieces, so that a million rows never need one block of memory,
-    // nor that block and its copy at once while they grow.
-    using Records = std::deque<Record>;
+    using Record = RecordList::Record;
+    using Records = RecordList::Records;
 
     [[noreturn]] void fail(const QString &text) const;
     int requireField(const QString &fieldName) const;
@@ -265,7 +258,7 @@ class RecordSet : public QObject {
     void ensureLoaded(int row) const;
     // Adds up to `count` rows of the keys that follow to `records`, laid
     // out as `fields`; returns how many came.
-    int appendKeys(Records &records, int count, const QList<FieldDef> &fields);
+    int appendKeys(RecordList &records, int count, const QList<FieldDef> &fields);
     // Takes keys until `rows` records are held or none follow.
     void fetchRowsUpTo(int rows);
     void fetchAllRows();
@@ -285,9 +278,9 @@ class RecordSet : public QObject {
     void moveTo(int row, bool bof, bool eof);
     void startNewRecord(bool atEnd);
     void dropNewRecord();
-    void replaceRecords(Records records, int current);
+    void replaceRecords(RecordList records, int current);
     int rowOf(quint64 id) const;
-    quint64 currentId() const { return current_ < 0 ? 0 : records_[current_].id; }
+    quint64 currentId() const { return current_ < 0 ? 0 : records_.idAt(current_); }
 
     QString name_;
     QList<FieldDef> definedFields_;
@@ -304,7 +297,7 @@ class RecordSet : public QObject {
     // since lie apart. Declared first, so that it goes after them.
     std::shared_ptr<PackedArena> arena_;
     // Mutable: a row known by key takes its values when first read.
-    mutable Records records_;
+    mutable RecordList records_;
     DeferredRows deferred_;
     bool moreKeys_ = false;
     // The calculated fields of the records read so far, by record id: few

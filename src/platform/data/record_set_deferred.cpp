@@ -27,21 +27,20 @@ int RecordSet::fetchMoreRows(int count)
 {
     if (!hasMoreRows() || count <= 0)
         return 0;
-    Records more;
+    RecordList more;
     const int came = appendKeys(more, count, fields_);
     if (came == 0)
         return 0;
     const int first = recordCount();
     const int last = first + came - 1;
     notify(&RecordSet::recordsAboutToBeAppended, first, last);
-    for (Record &record : more)
-        records_.push_back(std::move(record));
+    records_.append(std::move(more));
     invalidateCalculated();
     notify(&RecordSet::recordsAppended, first, last);
     return came;
 }
 
-int RecordSet::appendKeys(Records &records, int count, const QList<FieldDef> &fields)
+int RecordSet::appendKeys(RecordList &records, int count, const QList<FieldDef> &fields)
 {
     if (!moreKeys_ || count <= 0)
         return 0;
@@ -64,16 +63,16 @@ int RecordSet::appendKeys(Records &records, int count, const QList<FieldDef> &fi
             wholeRows.insert(heldText(row.values.value(keyField)), PackedValues(row.values));
     }
     for (const QString &key : keys) {
-        Record record;
         if (const std::optional<quint64> id = keyed_id::fromKey(key)) {
-            record.id = *id;
-        } else {
-            record.id = nextId_++;
-            record.values = wholeRows.take(key);
-            if (record.values.empty())
-                fail(QStringLiteral("Record of key '%1' not found").arg(key));
+            records.appendKey(*id);
+            continue;
         }
-        records.push_back(std::move(record));
+        Record record;
+        record.id = nextId_++;
+        record.values = wholeRows.take(key);
+        if (record.values.empty())
+            fail(QStringLiteral("Record of key '%1' not found").arg(key));
+        records.append(std::move(record));
     }
     return int(keys.size());
 }
@@ -95,18 +94,16 @@ void RecordSet::ensureLoaded(int row) const
 {
     if (row < 0 || row >= recordCount())
         return;
-    const Record &wanted = records_[std::size_t(row)];
     // A record being edited holds what the clerk made of it, whatever that is.
-    if (!keyed_id::isKeyed(wanted.id) || !wanted.values.empty() || (row == current_ && isEditing()))
+    if (!records_.unread(row) || (row == current_ && isEditing()))
         return;
     const int from = qMax(0, row - pageBefore);
     const int to = qMin(recordCount(), row + pageAfter);
     QHash<QString, int> rowsOfKeys;
     QStringList keys;
     for (int at = from; at < to; ++at) {
-        const Record &record = records_[std::size_t(at)];
-        if (keyed_id::isKeyed(record.id) && record.values.empty()) {
-            keys.append(keyed_id::toKey(record.id));
+        if (records_.unread(at)) {
+            keys.append(keyed_id::toKey(records_.idAt(at)));
             rowsOfKeys.insert(keys.last(), at);
         }
     }
@@ -117,24 +114,23 @@ void RecordSet::ensureLoaded(int row) const
     for (Record &fetched : self->recordsFrom(deferred_.rowsOf(keys), fields_, arena)) {
         const int at = rowsOfKeys.value(heldText(fetched.values.value(keyField)), -1);
         if (at >= 0)
-            records_[std::size_t(at)].values = PackedValues(fetched.values);
+            records_[at].values = PackedValues(fetched.values);
     }
-    if (records_[std::size_t(row)].values.empty())
-        fail(QStringLiteral("Record of key '%1' not found").arg(keyed_id::toKey(wanted.id)));
+    if (records_.unread(row))
+        fail(QStringLiteral("Record of key '%1' not found").arg(keyed_id::toKey(records_.idAt(row))));
 }
 
 QVariant RecordSet::keyAt(int row, int field) const
 {
-    const Record &record = records_[std::size_t(row)];
-    if (keyed_id::isKeyed(record.id) && record.values.empty() && field == fieldIndex(deferred_.keyField))
-        return keyed_id::toKey(record.id);
+    if (records_.unread(row) && field == fieldIndex(deferred_.keyField))
+        return keyed_id::toKey(records_.idAt(row));
     return valueAt(row, field);
 }
 
 const PackedValues &RecordSet::storedValuesAt(int row) const
 {
     ensureLoaded(row);
-    return records_[std::size_t(row)].values;
+    return records_[row].values;
 }
 
 } // namespace redeem::data

@@ -39,7 +39,7 @@ void RecordSet::startNewRecord(bool atEnd)
 
     setState(RecordSetState::Insert);
     notify(&RecordSet::recordAboutToBeInserted, row);
-    records_.insert(records_.begin() + row, std::move(blank));
+    records_.insert(row, std::move(blank));
     current_ = row;
     bof_ = false;
     eof_ = atEnd;
@@ -64,8 +64,8 @@ void RecordSet::dropNewRecord()
     modified_ = false;
     setState(RecordSetState::Browse);
     notify(&RecordSet::recordAboutToBeRemoved, row);
-    calculated_.erase(records_[row].id);
-    records_.erase(records_.begin() + row);
+    calculated_.erase(records_.idAt(row));
+    records_.erase(row);
     const int previous = rowOf(currentBeforeInsert_);
     current_ = previous >= 0 ? previous : qMin(row, recordCount() - 1);
     bof_ = eof_ = isEmpty();
@@ -151,7 +151,7 @@ void RecordSet::appendRecords(std::vector<PackedValues> records)
             Record record;
             record.id = nextId_++;
             record.values = std::move(records[i]);
-            records_.push_back(std::move(record));
+            records_.append(std::move(record));
             current_ = row;
             notify(&RecordSet::recordInserted, row);
         }
@@ -200,8 +200,8 @@ void RecordSet::deleteRecord()
     valuesBeforeEdit_.clear();
     setState(RecordSetState::Browse);
     notify(&RecordSet::recordAboutToBeRemoved, row);
-    calculated_.erase(records_[row].id);
-    records_.erase(records_.begin() + row);
+    calculated_.erase(records_.idAt(row));
+    records_.erase(row);
     current_ = isEmpty() ? -1 : qMin(row, recordCount() - 1);
     bof_ = eof_ = isEmpty();
     ++changeCount_;

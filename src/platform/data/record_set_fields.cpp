@@ -17,7 +17,7 @@ QVariant RecordSet::valueAt(int row, int field) const
         return records_[row].values.value(field);
     }
     ensureCalculated(row);
-    return calculated_.at(records_[row].id).values.value(field);
+    return calculated_.at(records_.idAt(row)).values.value(field);
 }
 
 QList<QVariant> RecordSet::valuesAt(int row, const QList<int> &fields) const
@@ -37,7 +37,7 @@ QList<QVariant> RecordSet::valuesAt(int row, const QList<int> &fields) const
 
 void RecordSet::ensureCalculated(int row) const
 {
-    Calculated &calculated = calculated_[records_[row].id];
+    Calculated &calculated = calculated_[records_.idAt(row)];
     if (calculated.at == dataVersion_)
         return;
     calculated.values = QList<QVariant>(fields_.size());
