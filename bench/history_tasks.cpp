@@ -203,11 +203,16 @@ QList<Row> historyRows(const QString &scaleName, const QString &big, const QStri
 int historyMemoryChild(const QString &database)
 {
     sql::Connection connection(embeddedParams(database));
+    // Firebird's page cache and lock table are filled first, as a reading
+    // of every row fills them: what they hold is the engine's, whatever the
+    // window keeps.
+    connection.query(QStringLiteral("select count(*), max(MASTERBILLID) from REDEEM_MASTER"));
+    const qint64 engine = peakResidentBytes();
     cashing::DocumentRecordSets sets(connection);
     sets.open();
     sets.readAllNumbers();
     sets.CDS_RedeemMaster().last();
-    std::printf("%lld\n", static_cast<long long>(peakResidentBytes()));
+    std::printf("%lld\n", static_cast<long long>(peakResidentBytes() - engine));
     return 0;
 }
 

@@ -32,13 +32,14 @@ std::optional<BenchServer> benchServer();
 QList<Row> historyRows(const QString &scaleName, const QString &big, const QString &small, qint64 documents,
                        int runs);
 
-// Opens the headers on `database`, takes every number and goes to the
-// last document; prints the peak resident bytes and the bytes of header
-// data that took fetching (numbers and headers read), for the memory row.
+// Opens the headers on `database` once Firebird's cache is full, takes
+// every number and goes to the last document; prints how much the peak
+// resident bytes grew meanwhile.
 int historyMemoryChild(const QString &database);
 
-// The memory row: the peak of `historyMemoryChild` on the big database
-// less that on the small one, against the data it fetched.
+// The memory row: the growth `historyMemoryChild` finds on the big
+// database less that on the small one (what opening costs whatever the
+// history), against the data it fetched.
 Row historyMemoryRow(const QString &program, const QString &big, const QString &small, qint64 documents);
 
 } // namespace redeem::bench
