@@ -97,6 +97,7 @@ void DocumentRecordSets::open()
     openingSnapshot_ = history_->snapshot();
     const auto opened = qScopeGuard([this] { openingSnapshot_ = nullptr; });
     departments_->open();
+    history_->endSnapshotIfAllRead();
 }
 
 void DocumentRecordSets::readAllNumbers()
@@ -113,6 +114,7 @@ void DocumentRecordSets::readNumbersInBackground()
     try {
         if (history_->readSomeNumbers() || master_->fetchMoreRows(numbersPerTurn) > 0)
             return;
+        history_->endSnapshotIfAllRead();
     } catch (const std::exception &) {
     }
     numbersReader_->stop();

@@ -72,7 +72,8 @@ data::RecordSet::Provider HeaderHistory::firstPage()
         layout_ = command.fields;
         data::PackedTable page = snapshot_->queryPacked(
             firstPageStatement, sql::Params().set(QStringLiteral("PAGE_ROWS"), pageRows), layout_);
-        if (int(page.rows.size()) == pageRows) {
+        wholeInFirstPage_ = int(page.rows.size()) < pageRows;
+        if (!wholeInFirstPage_) {
             const int number = page.indexOf(QStringLiteral("MASTERBILLID"));
             lastOfPage_ = bytesOf(data::heldText(page.rows.back().value(number)));
             lastOfPageId_ = data::keyed_id::fromKey(data::heldText(page.rows.back().value(number)));
@@ -80,6 +81,14 @@ data::RecordSet::Provider HeaderHistory::firstPage()
         }
         return page;
     };
+}
+
+void HeaderHistory::endSnapshotIfAllRead()
+{
+    if (wholeInFirstPage_ && snapshot_) {
+        snapshot_->commit();
+        snapshot_.reset();
+    }
 }
 
 data::DeferredRows HeaderHistory::otherDocuments()

@@ -40,8 +40,12 @@ class HeaderHistory {
     // window waits for the clerk; false once all are read.
     bool readSomeNumbers();
 
-    // The snapshot the headers are read in; none before they are opened.
+    // The snapshot the headers are read in; none before they are opened,
+    // nor once a history that fits in the first page is read.
     sql::Transaction *snapshot() { return snapshot_.get(); }
+    // Ends the snapshot when the first page held every document: nothing
+    // is left to read in it.
+    void endSnapshotIfAllRead();
 
   private:
     void startSnapshot();
@@ -65,6 +69,7 @@ class HeaderHistory {
     QByteArray lastOfPage_;
     std::optional<quint64> lastOfPageId_;
     bool scanned_ = true;
+    bool wholeInFirstPage_ = false;
     QList<data::FieldDef> layout_;
 };
 

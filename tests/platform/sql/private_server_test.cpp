@@ -50,9 +50,9 @@ TEST_F(PrivateServer, WireCompressionIsUsedExactlyWhenAskedFor)
         ConnectionParams params = database.params();
         params.wireCompression = asked;
         Connection connection(params);
-        const data::RecordTable own = connection.query(QStringLiteral(
-            "select MON$WIRE_COMPRESSED from MON$ATTACHMENTS where MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+        const data::RecordTable own = connection.query(
+            QStringLiteral("select rdb$get_context('SYSTEM', 'WIRE_COMPRESSED') from rdb$database"));
         ASSERT_EQ(own.rows.size(), 1);
-        EXPECT_EQ(own.rows[0][0].toBool(), asked);
+        EXPECT_EQ(own.rows[0][0].toString(), asked ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
     }
 }
