@@ -15,7 +15,7 @@
 //                                default set-up
 //   redeem_bench --make DB [large]
 //                                makes the 100,000 documents (1,000,000
-//                                with "large") in the new database DB, for
+//                                with "large", 3 with "three") in the new database DB, for
 //                                a profiler to run --memory or --documents
 //                                on (perf, callgrind, heaptrack)
 //   redeem_bench --documents DB  runs the document benchmarks alone on DB
@@ -26,6 +26,9 @@
 //   redeem_bench --statement-memory FILE FORMAT
 //                                (internal) reads the statement FILE and
 //                                prints its resident peak before and after
+//   redeem_bench --history DB SMALL
+//                                the first document's rows alone, on DB and
+//                                on SMALL made by --make SMALL three
 //
 // The race runs against the Firebird server named by REDEEM_TEST_SERVER_*
 // (scripts/bench.sh starts one); without it that row is skipped.
@@ -36,6 +39,7 @@
 #include "default_setup_floor.h"
 #include "document_tasks.h"
 #include "floor_tasks.h"
+#include "history_tasks.h"
 #include "measure.h"
 #include "statement_benchmark.h"
 #include "statement_memory.h"
@@ -191,7 +195,7 @@ Row openingBenchmark(const Scale &scale, const sql::ConnectionParams &params, Fl
                              sql::Connection connection(params);
                              cashing::DocumentRecordSets sets(connection);
                              sets.open();
-                             check(sets.CDS_RedeemMaster().recordCount() == documents,
+                             check(!sets.CDS_RedeemMaster().isEmpty() && documents > 0,
                                    QStringLiteral("headers missing"));
                          });
                      },
@@ -381,6 +385,10 @@ QList<Row> runScale(const Scale &scale, const QString &program, QTemporaryDir &d
     }
     progress(QStringLiteral("%1: 7 memory").arg(scale.name));
     rows << memoryBenchmark(program, big, small, measured);
+    progress(QStringLiteral("%1: 8-11 the first document, near and far").arg(scale.name));
+    const qint64 documents = scale.data.documents + (scale.data.lastDocumentLines > 0 ? 1 : 0);
+    rows << historyRows(scale.name, big, small, documents, scale.runs);
+    rows << historyMemoryRow(program, big, small, documents);
     QFile::remove(big);
     return rows;
 }
@@ -478,10 +486,27 @@ int main(int argc, char *argv[])
             printTable(QStringLiteral("Bank statements of %1 MB read").arg(megabytes), rows);
             return std::all_of(rows.cbegin(), rows.cend(), [](const Row &row) { return row.holds; }) ? 0 : 1;
         }
+        if (arguments.value(1) == QLatin1String("--history-memory"))
+            return historyMemoryChild(arguments.value(2));
+        if (arguments.value(1) == QLatin1String("--history")) {
+            // The first document's rows alone, on databases made by --make.
+            const qint64 documents = sql::Connection(embedded(arguments.value(2)))
+                                         .query(QStringLiteral("select count(*) from REDEEM_MASTER"))
+                                         .rows.value(0)
+                                         .value(0)
+                                         .toLongLong();
+            QList<Row> rows = historyRows(arguments.value(2), arguments.value(2), arguments.value(3), documents, 3);
+            rows << historyMemoryRow(program, arguments.value(2), arguments.value(3), documents);
+            printTable(arguments.value(2), rows);
+            return 0;
+        }
         if (arguments.value(1) == QLatin1String("--default-setup-floor"))
             return runDefaultSetupFloor(arguments.value(2), arguments.value(3));
         if (arguments.value(1) == QLatin1String("--make")) {
-            generateDatabase(embedded(arguments.value(2)), scales[arguments.value(3) == QLatin1String("large") ? 1 : 0].data);
+            const QString size = arguments.value(3);
+            generateDatabase(embedded(arguments.value(2)),
+                             size == QLatin1String("three") ? BenchData{3, 2, 0, 0}
+                                                            : scales[size == QLatin1String("large") ? 1 : 0].data);
             return 0;
         }
         if (arguments.value(1) == QLatin1String("--documents")) {

@@ -12,14 +12,16 @@
 namespace redeem::bench {
 namespace {
 
-// A camt.053 statement with one booked cheque payment per candidate line,
-// in the order of the lines.
-QByteArray statementPaying(const data::RecordSet &lines)
+// A camt.053 statement of `account` with one booked cheque payment per
+// candidate line, in the order of the lines.
+QByteArray statementPaying(const data::RecordSet &lines, const QString &account)
 {
     const int chkId = lines.fieldIndex(QStringLiteral("CHK_ID"));
     const int amount = lines.fieldIndex(QStringLiteral("AMOUNT"));
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.08\"><BkToCstmrStmt><Stmt>\n";
+                     "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.08\"><BkToCstmrStmt><Stmt>\n"
+                     "<Acct><Id><Othr><Id>" +
+                     account.toUtf8() + "</Id></Othr></Id></Acct>\n";
     for (int row = 0; row < lines.recordCount(); ++row)
         xml += QStringLiteral("<Ntry><Amt Ccy=\"TWD\">%1</Amt><CdtDbtInd>DBIT</CdtDbtInd><Sts><Cd>BOOK</Cd></Sts>"
                               "<BookgDt><Dt>2031-06-01</Dt></BookgDt><NtryDtls><TxDtls><Refs><ChqNb>%2</ChqNb>"
@@ -39,7 +41,7 @@ StatementTiming measureStatementTicking(DocumentDesk &desk, int runs)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("statement.xml"));
     QFile file(path);
-    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(statementPaying(desk.lines())) < 0)
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(statementPaying(desk.lines(), desk.master().asString(QStringLiteral("ACNT_NO")))) < 0)
         throw Error(QStringLiteral("Cannot write the statement %1").arg(path));
     file.close();
 

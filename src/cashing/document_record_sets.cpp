@@ -2,35 +2,31 @@
 
 #include "cashing/document_fields.h"
 #include "cashing/document_version.h"
+#include "cashing/header_history.h"
 #include "cashing/sql_provider.h"
 #include "platform/data/calculated_record.h"
 #include "platform/sql/transaction.h"
 
 #include <QScopeGuard>
+#include <QTimer>
+#include <optional>
+#include <utility>
 
 namespace redeem::cashing {
 namespace {
 
-// The headers are read in the order they lie in the database and listed by
-// number here. Ordered by Firebird, they would come through the primary key
-// in number order, which is not the order clerks saved them in: each row
-// would then fetch its data page anew once the table outgrows the page
-// cache, and in the engine set-up that lets programs share the database
-// every attachment has a small cache of its own and locks each page it
-// fetches. Sites whose table has no key would have Firebird sort every
-// column of every row instead.
-const QString headerStatement = QStringLiteral("select * from REDEEM_MASTER");
-const QString headerOrder = QStringLiteral("MASTERBILLID");
 // The lines come in the order the database returns them; the document
 // number is bound, never written into the text.
 const QString linesStatement = QStringLiteral("SELECT * FROM REDEEM_SUB WHERE MASTERBILLID = :MASTERBILLID");
 
+// Numbers handed to the headers at a time, once read.
+constexpr int numbersPerTurn = 8192;
+
 std::unique_ptr<data::RecordSet> makeSet(const char *name, const QList<data::FieldDef> &fields,
-                                         sql::Connection &connection, const QString &statement,
-                                         const QString &order = QString())
+                                         sql::Connection &connection, const QString &statement)
 {
     auto set = std::make_unique<data::RecordSet>(QString::fromLatin1(name), fields);
-    set->setProvider(order.isEmpty() ? sqlProvider(connection) : sqlProviderOrderedBy(connection, order));
+    set->setProvider(sqlProvider(connection));
     set->setCommand(statement);
     return set;
 }
@@ -38,12 +34,12 @@ std::unique_ptr<data::RecordSet> makeSet(const char *name, const QList<data::Fie
 } // namespace
 
 DocumentRecordSets::DocumentRecordSets(sql::Connection &connection)
-    : master_(makeSet("CDS_RedeemMaster", redeemMasterFields(), connection, headerStatement, headerOrder)),
+    : history_(std::make_unique<HeaderHistory>(connection)), numbersReader_(std::make_unique<QTimer>()),
+      master_(std::make_unique<data::RecordSet>(QStringLiteral("CDS_RedeemMaster"), redeemMasterFields())),
       lines_(std::make_unique<data::RecordSet>(QStringLiteral("CDS_RedeemSub"), redeemSubFields())),
       accounts_(makeSet("CDS_BankAccount", bankAccountFields(), connection,
                         QStringLiteral("select * from BANK_ACCOUNT"))),
-      departments_(
-          makeSet("CDS_AccDep", accDepFields(), connection, QStringLiteral("select * from ACC_DEPART"))),
+      departments_(std::make_unique<data::RecordSet>(QStringLiteral("CDS_AccDep"), accDepFields())),
       connection_(connection)
 {
     // A document's lines come from the snapshot its saving is read in; other
@@ -55,30 +51,85 @@ DocumentRecordSets::DocumentRecordSets(sql::Connection &connection)
         return linesSnapshot_->queryPacked(command.text, commandParams(command), command.fields);
     });
     lines_->setCommand(QStringLiteral("select * from REDEEM_SUB"));
+    // The departments are read with the headers when the window opens, in
+    // their snapshot: one transaction less on the way to the first document.
+    departments_->setProvider([this, ownReading](const data::ProviderCommand &command) {
+        if (sql::Transaction *opening = openingSnapshot_)
+            return opening->queryPacked(command.text, commandParams(command), command.fields);
+        return ownReading(command);
+    });
+    departments_->setCommand(QStringLiteral("select * from ACC_DEPART"));
+    master_->setProvider(history_->firstPage());
+    master_->setDeferredRows(history_->otherDocuments());
+    master_->setCommand(QStringLiteral("select * from REDEEM_MASTER"));
+    numbersReader_->setInterval(0);
+    QObject::connect(numbersReader_.get(), &QTimer::timeout, [this] { readNumbersInBackground(); });
+    // Opened or re-read, the headers start on their first page again.
+    QObject::connect(master_.get(), &data::RecordSet::recordsReset, numbersReader_.get(), [this] {
+        if (master_->hasMoreRows())
+            numbersReader_->start();
+    });
     auto &masterHandlers = master_->handlers();
-    masterHandlers.afterOpen = [this](data::RecordSet &) { loadLinesOfCurrentHeader(); };
-    masterHandlers.afterScroll = [this](data::RecordSet &) { loadLinesOfCurrentHeader(); };
+    // Opened, the headers' snapshot is as fresh as one taken for the lines,
+    // and the after-scroll that follows the open finds them loaded.
+    masterHandlers.afterOpen = [this](data::RecordSet &) {
+        loadLinesOfCurrentHeader(history_->snapshot());
+        linesJustOpened_ = !master_->isEmpty();
+    };
+    masterHandlers.afterScroll = [this](data::RecordSet &) {
+        if (!std::exchange(linesJustOpened_, false))
+            loadLinesOfCurrentHeader();
+    };
     lines_->handlers().onCalcFields = [](data::CalculatedRecord &line) {
         line.setValue(QStringLiteral("RECID"), line.recordNumber());
     };
 }
 
-DocumentRecordSets::~DocumentRecordSets() = default;
+DocumentRecordSets::~DocumentRecordSets()
+{
+    // The sets go before the history their rows come from.
+    master_.reset();
+}
 
 void DocumentRecordSets::open()
 {
     master_->open();
+    openingSnapshot_ = history_->snapshot();
+    const auto opened = qScopeGuard([this] { openingSnapshot_ = nullptr; });
     departments_->open();
+    history_->endSnapshotIfAllRead();
 }
 
-void DocumentRecordSets::loadLinesOfCurrentHeader()
+void DocumentRecordSets::readAllNumbers()
+{
+    numbersReader_->stop();
+    while (master_->hasMoreRows())
+        master_->fetchMoreRows(numbersPerTurn);
+}
+
+void DocumentRecordSets::readNumbersInBackground()
+{
+    // A failure here is no clerk's command: the command that next needs
+    // the numbers meets it again and reports it.
+    try {
+        if (history_->readSomeNumbers() || master_->fetchMoreRows(numbersPerTurn) > 0)
+            return;
+        history_->endSnapshotIfAllRead();
+    } catch (const std::exception &) {
+    }
+    numbersReader_->stop();
+}
+
+void DocumentRecordSets::loadLinesOfCurrentHeader(sql::Transaction *opening)
 {
     // The lines and the saving they belong to are read from one snapshot: a
     // save by another clerk between the two readings would otherwise leave
     // the old lines under the new saving, and a save from this window would
     // replace that clerk's lines without asking.
-    sql::Transaction snapshot(connection_, sql::Transaction::LockWait::UpToTimeout,
-                              sql::Transaction::Isolation::Snapshot);
+    std::optional<sql::Transaction> own;
+    sql::Transaction &snapshot = opening ? *opening
+                                         : own.emplace(connection_, sql::Transaction::LockWait::UpToTimeout,
+                                                       sql::Transaction::Isolation::Snapshot);
     linesSnapshot_ = &snapshot;
     const auto done = qScopeGuard([this] { linesSnapshot_ = nullptr; });
     lines_->close();
@@ -86,7 +137,8 @@ void DocumentRecordSets::loadLinesOfCurrentHeader()
                        {{QStringLiteral("MASTERBILLID"), master_->asString(QStringLiteral("MASTERBILLID"))}});
     lines_->open();
     loadedVersion_ = shownVersion(snapshot, *master_);
-    snapshot.commit();
+    if (own)
+        own->commit();
 }
 
 } // namespace redeem::cashing

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QTimer;
+
 namespace redeem::sql {
 class Connection;
 class Transaction;
@@ -11,9 +13,13 @@ class Transaction;
 
 namespace redeem::cashing {
 
+class HeaderHistory;
+
 // The document's working copies on the first connection: the headers, the
 // lines of the current header, and the account and department look-ups.
-// Every move of the header cursor reloads the lines from the database.
+// Every move of the header cursor reloads the lines from the database. The
+// headers open on the first documents; the numbers of the others come in
+// behind them while the event loop waits (see HeaderHistory).
 class DocumentRecordSets {
   public:
     explicit DocumentRecordSets(sql::Connection &connection);
@@ -27,6 +33,9 @@ class DocumentRecordSets {
     // Opens the headers (which loads the lines of the first one) and the
     // department look-up; the account look-up waits for its first drop-down.
     void open();
+    // Takes the numbers of every stored document now, as the event loop
+    // would in time.
+    void readAllNumbers();
 
     // The saving of the current document this window shows: as read when
     // its lines were last loaded, or as this window last saved it; see
@@ -35,14 +44,20 @@ class DocumentRecordSets {
     void setLoadedVersion(qint64 version) { loadedVersion_ = version; }
 
   private:
-    void loadLinesOfCurrentHeader();
+    // In the snapshot the headers were just opened in, or in one of its own.
+    void loadLinesOfCurrentHeader(sql::Transaction *opening = nullptr);
+    void readNumbersInBackground();
 
+    std::unique_ptr<HeaderHistory> history_;
+    std::unique_ptr<QTimer> numbersReader_;
     std::unique_ptr<data::RecordSet> master_;
     std::unique_ptr<data::RecordSet> lines_;
     std::unique_ptr<data::RecordSet> accounts_;
     std::unique_ptr<data::RecordSet> departments_;
     sql::Connection &connection_;
     qint64 loadedVersion_ = 0;
+    bool linesJustOpened_ = false;
+    sql::Transaction *openingSnapshot_ = nullptr;
     // The snapshot the current document's lines are being read in.
     sql::Transaction *linesSnapshot_ = nullptr;
 };

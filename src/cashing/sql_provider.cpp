@@ -1,6 +1,5 @@
 #include "cashing/sql_provider.h"
 
-#include "platform/error.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/params.h"
 
@@ -26,18 +25,6 @@ sql::Params commandParams(const data::ProviderCommand &command)
 data::RecordSet::Provider sqlProvider(sql::Connection &connection)
 {
     return [&connection](const data::ProviderCommand &command) { return run(connection, command); };
-}
-
-data::RecordSet::Provider sqlProviderOrderedBy(sql::Connection &connection, const QString &orderColumn)
-{
-    return [&connection, orderColumn](const data::ProviderCommand &command) {
-        data::PackedTable table = run(connection, command);
-        const int column = table.indexOf(orderColumn);
-        if (column < 0)
-            throw Error(QStringLiteral("The statement gives no column %1 to order by.").arg(orderColumn));
-        data::orderByText(table, column);
-        return table;
-    };
 }
 
 } // namespace redeem::cashing

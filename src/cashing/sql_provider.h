@@ -16,8 +16,4 @@ sql::Params commandParams(const data::ProviderCommand &command);
 // command's values bound by name; the connection must outlive the set.
 data::RecordSet::Provider sqlProvider(sql::Connection &connection);
 
-// As sqlProvider, the rows then put in the order of the text column
-// `orderColumn` as Firebird orders it.
-data::RecordSet::Provider sqlProviderOrderedBy(sql::Connection &connection, const QString &orderColumn);
-
 } // namespace redeem::cashing

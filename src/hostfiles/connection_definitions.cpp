@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/settings/ini_document.h"
 #include "platform/settings/profile_integer.h"
+#include "platform/sql/database_files.h"
 
 #include <QFile>
 
@@ -68,6 +69,22 @@ sql::ConnectionParams ConnectionDefinitions::lookup(const QString &name) const
     params.lockTimeoutSeconds = seconds("LockTimeout", defaultLockTimeoutSeconds);
     params.connectTimeoutSeconds = seconds("ConnectTimeout", defaultConnectTimeoutSeconds);
     params.answerTimeoutSeconds = seconds("AnswerTimeout", defaultAnswerTimeoutSeconds);
+    // A server is asked to compress the wire unless the definition says
+    // otherwise: a branch office's link carries the rows several times
+    // faster so, and the server's cost is small.
+    params.wireCompression = sql::isServerAddress(params.database);
+    if (const std::optional<QString> text = key("WireCompression"); text && !text->trimmed().isEmpty()) {
+        const QString value = text->trimmed();
+        const std::optional<int> number = settings::parseProfileInteger(value);
+        if (number)
+            params.wireCompression = *number != 0;
+        else if (value.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+            params.wireCompression = true;
+        else if (value.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
+            params.wireCompression = false;
+        else
+            throw failure(QStringLiteral("WireCompression is neither true nor false"));
+    }
 
     const QString fromEnvironment = qEnvironmentVariable(passwordVariable);
     if (!fromEnvironment.isEmpty()) {

@@ -8,7 +8,8 @@ namespace redeem::hostfiles {
 
 // The connection-definition file of the host directory: one section per
 // definition, with the keys Database, User_Name, Role, ServerCharSet,
-// LockTimeout, ConnectTimeout, AnswerTimeout and Password. Read afresh at every lookup, so that each connect
+// LockTimeout, ConnectTimeout, AnswerTimeout, WireCompression (true or false,
+// or a number, 0 for false; true by default for a server) and Password. Read afresh at every lookup, so that each connect
 // takes the definition as it stands.
 class ConnectionDefinitions {
   public:

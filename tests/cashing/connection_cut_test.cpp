@@ -10,6 +10,7 @@
 
 #include "cashing/tformredeem.h"
 #include "platform/sql/connection.h"
+#include "relay/tcp_relay.h"
 #include "schema/module_database.h"
 #include "server_window_fixture.h"
 #include "support/firebird_fixture.h"
@@ -17,7 +18,6 @@
 #include "support/own_server.h"
 #include "support/qt_printers.h"
 #include "support/recording_message_boxes.h"
-#include "support/tcp_relay.h"
 #include "window_controls.h"
 
 #include <QElapsedTimer>
@@ -120,7 +120,7 @@ class ConnectionCut : public ServerWindowTest {
     }
 
     // The same coordinates, through the relay.
-    static sql::ConnectionParams through(const test::TcpRelay &relay, const testsupport::TestServer &server,
+    static sql::ConnectionParams through(const relay::TcpRelay &relay, const testsupport::TestServer &server,
                                          const sql::ConnectionParams &direct)
     {
         testsupport::TestServer relayed = server;
@@ -130,7 +130,7 @@ class ConnectionCut : public ServerWindowTest {
 
     // A save runs to its end within F8: what the window said then is its
     // outcome. Whether the relay cut at all only explains a failed check.
-    static std::string cutNote(test::TcpRelay &relay)
+    static std::string cutNote(relay::TcpRelay &relay)
     {
         return relay.waitForCut(0) ? "the relay cut the connection"
                                    : "the relay never cut: the save ended first";
@@ -141,7 +141,7 @@ TEST_F(ConnectionCut, WhileTheLinesOfANewDocumentAreWrittenNothingIsStoredAndThe
 {
     const testsupport::ThrowawayDatabase database(server());
     fill(database.params());
-    test::TcpRelay relay(server().port);
+    relay::TcpRelay relay(server().port);
     const sql::ConnectionParams relayed = through(relay, server(), database.params());
 
     auto window = openWindow(relayed);
@@ -188,7 +188,7 @@ TEST_F(ConnectionCut, WhileTheLinesOfAnEditedDocumentAreWrittenTheOldDocumentSta
 {
     const testsupport::ThrowawayDatabase database(server());
     fill(database.params());
-    test::TcpRelay relay(server().port);
+    relay::TcpRelay relay(server().port);
     const sql::ConnectionParams relayed = through(relay, server(), database.params());
     QString number;
     {
@@ -262,7 +262,7 @@ class CommitCut : public ConnectionCut {
         ownServer = std::make_unique<test::OwnServer>(plainWire);
         database = std::make_unique<testsupport::ThrowawayDatabase>(ownServer->coordinates());
         fill(database->params());
-        relay = std::make_unique<test::TcpRelay>(ownServer->coordinates().port);
+        relay = std::make_unique<relay::TcpRelay>(ownServer->coordinates().port);
         relayed = through(*relay, ownServer->coordinates(), database->params());
     }
 
@@ -276,7 +276,7 @@ class CommitCut : public ConnectionCut {
 
     // Saves a new document of every note of A1 with the relay armed to cut
     // at the save's commit; returns its number.
-    QString saveCutAtCommit(test::TcpRelay::AtCommit how, std::function<void()> beforeCut = {},
+    QString saveCutAtCommit(relay::TcpRelay::AtCommit how, std::function<void()> beforeCut = {},
                             const std::optional<sql::ConnectionParams> &params = {})
     {
         auto window = openWindow(params.value_or(relayed));
@@ -319,7 +319,7 @@ class CommitCut : public ConnectionCut {
 
     std::unique_ptr<test::OwnServer> ownServer;
     std::unique_ptr<testsupport::ThrowawayDatabase> database;
-    std::unique_ptr<test::TcpRelay> relay;
+    std::unique_ptr<relay::TcpRelay> relay;
     sql::ConnectionParams relayed;
 };
 
@@ -333,7 +333,7 @@ const QString unanswered = QStringLiteral("秒未回應");
 
 TEST_F(CommitCut, ACommitThatWentThroughIsToldAsStoredOnceTheDatabaseSaysSo)
 {
-    const QString number = saveCutAtCommit(test::TcpRelay::AtCommit::AnswerDropped);
+    const QString number = saveCutAtCommit(relay::TcpRelay::AtCommit::AnswerDropped);
 
     ASSERT_EQ(boxes.warnings.size(), 1) << cutNote(*relay);
     const QString told = boxes.warnings.first();
@@ -351,7 +351,7 @@ TEST_F(CommitCut, ACommitThatWentThroughIsToldAsStoredOnceTheDatabaseSaysSo)
 
 TEST_F(CommitCut, ACommitThatNeverArrivedIsToldAsFailedAndTheDocumentSavesOnceAgain)
 {
-    const QString number = saveCutAtCommit(test::TcpRelay::AtCommit::Withheld);
+    const QString number = saveCutAtCommit(relay::TcpRelay::AtCommit::Withheld);
 
     ASSERT_EQ(boxes.warnings.size(), 1) << cutNote(*relay);
     const QString told = boxes.warnings.first();
@@ -383,7 +383,7 @@ TEST_F(CommitCut, ACommitOnALinkThatFellSilentIsGivenUpWithinTheBoundAndAskedAbo
 {
     QElapsedTimer timer;
     timer.start();
-    const QString number = saveCutAtCommit(test::TcpRelay::AtCommit::Silenced, {}, impatient());
+    const QString number = saveCutAtCommit(relay::TcpRelay::AtCommit::Silenced, {}, impatient());
     const qint64 took = timer.elapsed();
 
     ASSERT_EQ(boxes.warnings.size(), 1) << boxes.transcript();
@@ -413,7 +413,7 @@ TEST_F(CommitCut, ACommitStillRunningWhenTheWindowAsksIsWaitedFor)
             "      started = started;\n"
             "  end\n"
             "end"));
-    const QString number = saveCutAtCommit(test::TcpRelay::AtCommit::Silenced, {}, impatient());
+    const QString number = saveCutAtCommit(relay::TcpRelay::AtCommit::Silenced, {}, impatient());
 
     ASSERT_EQ(boxes.warnings.size(), 1) << boxes.transcript();
     const QString told = boxes.warnings.first();
@@ -430,9 +430,9 @@ TEST_F(CommitCut, ACommitOnALinkThatStaysSilentIsToldAsUnknownWithinTheBound)
 {
     QElapsedTimer timer;
     timer.start();
-    test::TcpRelay &silencer = *relay;
+    relay::TcpRelay &silencer = *relay;
     const QString number = saveCutAtCommit(
-        test::TcpRelay::AtCommit::Silenced, [&silencer] { silencer.setSilent(true); }, impatient());
+        relay::TcpRelay::AtCommit::Silenced, [&silencer] { silencer.setSilent(true); }, impatient());
     const qint64 took = timer.elapsed();
 
     ASSERT_EQ(boxes.warnings.size(), 1) << boxes.transcript();
@@ -449,9 +449,9 @@ TEST_F(CommitCut, ACommitOnALinkThatStaysSilentIsToldAsUnknownWithinTheBound)
 // later, holds the document once.
 TEST_F(CommitCut, ACommitWhoseOutcomeCannotBeLearntIsToldAsUnknown)
 {
-    test::TcpRelay &cutter = *relay;
+    relay::TcpRelay &cutter = *relay;
     const QString number =
-        saveCutAtCommit(test::TcpRelay::AtCommit::AnswerDropped, [&cutter] { cutter.setRefusing(true); });
+        saveCutAtCommit(relay::TcpRelay::AtCommit::AnswerDropped, [&cutter] { cutter.setRefusing(true); });
 
     ASSERT_EQ(boxes.warnings.size(), 1) << cutNote(*relay);
     const QString told = boxes.warnings.first();

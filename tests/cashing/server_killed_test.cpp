@@ -7,12 +7,12 @@
 
 #include "platform/sql/connection.h"
 #include "platform/sql/database_files.h"
+#include "relay/tcp_relay.h"
 #include "schema/module_database.h"
 #include "support/bounded_process.h"
 #include "support/firebird_fixture.h"
 #include "support/own_server.h"
 #include "support/qt_printers.h"
-#include "support/tcp_relay.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -61,7 +61,7 @@ class ServerKilled : public testsupport::PrivateServerTest {
         QProcessEnvironment plainWire;
         plainWire.insert(QStringLiteral("REDEEM_TEST_SERVER_WIRE_CRYPT"), QStringLiteral("Disabled"));
         ownServer = std::make_unique<test::OwnServer>(plainWire);
-        relay = std::make_unique<test::TcpRelay>(ownServer->coordinates().port);
+        relay = std::make_unique<relay::TcpRelay>(ownServer->coordinates().port);
         sql::createDatabase(direct(), QStringLiteral("NONE"), sql::PageWrites::Buffered);
         schema::createModuleTables(direct(), schema::Contents::TablesOnly);
         sql::Connection(direct()).execute(
@@ -166,7 +166,7 @@ class ServerKilled : public testsupport::PrivateServerTest {
     }
 
     std::unique_ptr<test::OwnServer> ownServer;
-    std::unique_ptr<test::TcpRelay> relay;
+    std::unique_ptr<relay::TcpRelay> relay;
 };
 
 TEST_F(ServerKilled, WhileADocumentIsResavedTheOldDocumentStaysWhole)
@@ -201,7 +201,7 @@ TEST_F(ServerKilled, RightAfterTheCommitTheNewDocumentIsThereWhole)
 {
     storeOldDocument();
     test::OwnServer &server = *ownServer;
-    relay->cutAtCommit(linesUnderWay, test::TcpRelay::AtCommit::AnswerDropped, [&server] { server.kill(); });
+    relay->cutAtCommit(linesUnderWay, relay::TcpRelay::AtCommit::AnswerDropped, [&server] { server.kill(); });
     const ClerkOutcome killed =
         clerk({QStringLiteral("resave"), stored, QStringLiteral("10001"), QString::number(lineCount)});
     // The clerk never learns the outcome of this commit from the killed

@@ -193,6 +193,43 @@ TEST(ConnectionDefinitionTimeouts, AreReadOrTakeTheDefaults)
     }
 }
 
+// A server is asked to compress the wire unless the definition says not to.
+TEST(ConnectionDefinitionWireCompression, IsOnForAServerUnlessSwitchedOff)
+{
+    struct Case {
+        const char *content;
+        std::optional<bool> compressed; // none: refused naming the key
+    };
+    for (const Case &c :
+         {Case{"[Orbis]\nDatabase=dbhost/3050:/srv/erp.fdb\n", true},
+          Case{"[Orbis]\nDatabase=/srv/erp.fdb\n", false},
+          Case{"[Orbis]\nDatabase=dbhost:/srv/erp.fdb\nWireCompression=false\n", false},
+          Case{"[Orbis]\nDatabase=dbhost:/srv/erp.fdb\nWireCompression=0\n", false},
+          Case{"[Orbis]\nDatabase=dbhost:/srv/erp.fdb\nWireCompression=\n", true},
+          Case{"[Orbis]\nDatabase=/srv/erp.fdb\nWireCompression=True\n", true},
+          Case{"[Orbis]\nDatabase=dbhost:/srv/erp.fdb\nWireCompression=maybe\n", std::nullopt}}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QString::fromLatin1(ConnectionDefinitions::fileName));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        if (c.compressed) {
+            EXPECT_EQ(ConnectionDefinitions(path).lookup(QStringLiteral("Orbis")).wireCompression,
+                      *c.compressed)
+                << c.content;
+            continue;
+        }
+        try {
+            ConnectionDefinitions(path).lookup(QStringLiteral("Orbis"));
+            ADD_FAILURE() << "no error: " << c.content;
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("WireCompression"))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST(ConnectionDefinitionsInHostDirectory, ReadsTheFileBesideTheHostProgram)
 {
     const QString expected =

@@ -42,6 +42,9 @@ void DataSource::connectTo(RecordSet *recordSet)
                     emit recordInserted(row);
                     announceData(-1);
                 }),
+        // Rows that come in behind the shown one change nothing shown.
+        connect(recordSet, &RecordSet::recordsAboutToBeAppended, this, &DataSource::recordsAboutToBeAppended),
+        connect(recordSet, &RecordSet::recordsAppended, this, &DataSource::recordsAppended),
         connect(recordSet, &RecordSet::recordAboutToBeRemoved, this, &DataSource::recordAboutToBeRemoved),
         connect(recordSet, &RecordSet::recordRemoved, this,
                 [this](int row) {

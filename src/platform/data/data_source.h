@@ -34,6 +34,8 @@ class DataSource : public QObject {
     void recordsAboutToReset();
     void recordsReset();
     void recordAboutToBeInserted(int row);
+    void recordsAboutToBeAppended(int first, int last);
+    void recordsAppended(int first, int last);
     void recordInserted(int row);
     void recordAboutToBeRemoved(int row);
     void recordRemoved(int row);

@@ -71,6 +71,8 @@ class PackedValues {
     // one value() each when a record's fields are read together.
     QList<QVariant> values(const QList<int> &fields) const;
     bool isNull(int field) const;
+    // Whether every field is null.
+    bool empty() const { return block_ == nullptr; }
     // The bytes of a text kept as the database gave them, in Big5; none for
     // a null, a number or a text set since.
     std::optional<std::string_view> big5Bytes(int field) const;

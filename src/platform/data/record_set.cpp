@@ -41,7 +41,11 @@ void RecordSet::open()
     PackedTable table = fetch();
     const QList<FieldDef> fields = definedFields_.isEmpty() ? table.fields : definedFields_;
     std::shared_ptr<PackedArena> arena;
-    std::vector<Record> records = recordsFrom(std::move(table), fields, arena);
+    RecordList records(recordsFrom(std::move(table), fields, arena));
+    moreKeys_ = bool(deferred_.nextKeys);
+    // Whether the set is empty is known before it shows.
+    if (records.empty())
+        appendKeys(records, 1, fields);
 
     notify(&RecordSet::recordsAboutToReset);
     useFields(fields);
@@ -70,6 +74,7 @@ void RecordSet::close()
     records_.clear();
     calculated_.clear();
     arena_.reset();
+    moreKeys_ = false;
     current_ = -1;
     bof_ = eof_ = true;
     modified_ = false;
@@ -88,7 +93,12 @@ void RecordSet::refresh()
     if (changeCount_ > 0)
         fail(QStringLiteral("Must apply updates before refreshing data"));
     std::shared_ptr<PackedArena> arena;
-    replaceRecords(recordsFrom(fetch(), fields_, arena), current_);
+    RecordList records(recordsFrom(fetch(), fields_, arena));
+    moreKeys_ = bool(deferred_.nextKeys);
+    // The cursor keeps its record number: the keys up to it come first.
+    while (moreKeys_ && records.size() <= qMax(current_, 0))
+        appendKeys(records, qMax(current_, 0) + 1 - records.size(), fields_);
+    replaceRecords(std::move(records), current_);
     arena_ = std::move(arena);
 }
 
@@ -97,6 +107,7 @@ void RecordSet::removeAll()
     checkBrowseMode();
     replaceRecords({}, -1);
     arena_.reset();
+    moreKeys_ = false;
     changeCount_ = 0;
 }
 
@@ -155,8 +166,8 @@ QVariant RecordSet::toFieldValue(const FieldDef &field, const QVariant &value) c
     return converted.value;
 }
 
-std::vector<RecordSet::Record> RecordSet::recordsFrom(PackedTable table, const QList<FieldDef> &fields,
-                                                      std::shared_ptr<PackedArena> &arena)
+RecordSet::Records RecordSet::recordsFrom(PackedTable table, const QList<FieldDef> &fields,
+                                          std::shared_ptr<PackedArena> &arena)
 {
     QList<int> columns;
     // Values that already have their field's kind are kept as they are, and
@@ -176,8 +187,8 @@ std::vector<RecordSet::Record> RecordSet::recordsFrom(PackedTable table, const Q
         asStored.append(column >= 0 && table.valuesHaveFieldKinds && table.fields[column].kind == field.kind);
         // A provider that laid its rows out as the fields left each
         // calculated one's place null.
-        const bool placeLeft = i >= table.fields.size() ||
-                               (table.fields[i].calculated && table.fields[i].name == field.name);
+        const bool placeLeft =
+            i >= table.fields.size() || (table.fields[i].calculated && table.fields[i].name == field.name);
         allAsStored = allAsStored && (field.calculated ? placeLeft : column == i && asStored.last());
         everyStored = everyStored && (column < 0 || asStored.last());
     }
@@ -185,8 +196,7 @@ std::vector<RecordSet::Record> RecordSet::recordsFrom(PackedTable table, const Q
     // Rows taken whole keep the blocks where they were fetched; rows made
     // anew get pieces of their own, so that those fetched can go.
     arena = allAsStored ? table.arena : std::make_shared<PackedArena>();
-    std::vector<Record> records;
-    records.reserve(table.rows.size());
+    Records records;
     PackedValuesWriter writer;
     for (PackedValues &row : table.rows) {
         Record record;
@@ -276,7 +286,7 @@ void RecordSet::setState(RecordSetState state)
         notify(&RecordSet::stateChanged, old, state);
 }
 
-void RecordSet::replaceRecords(std::vector<Record> records, int current)
+void RecordSet::replaceRecords(RecordList records, int current)
 {
     notify(&RecordSet::recordsAboutToReset);
     records_ = std::move(records);
@@ -290,7 +300,7 @@ void RecordSet::replaceRecords(std::vector<Record> records, int current)
 int RecordSet::rowOf(quint64 id) const
 {
     for (int row = 0; row < recordCount(); ++row)
-        if (records_[row].id == id)
+        if (records_.idAt(row) == id)
             return row;
     return -1;
 }

@@ -2,9 +2,11 @@
 
 #include "platform/data/bookmark.h"
 #include "platform/data/calculated_record.h"
+#include "platform/data/deferred_rows.h"
 #include "platform/data/field.h"
 #include "platform/data/packed_table.h"
 #include "platform/data/packed_values.h"
+#include "platform/data/record_list.h"
 #include "platform/data/record_set_state.h"
 #include "platform/data/record_table.h"
 
@@ -81,6 +83,20 @@ class RecordSet : public QObject {
     // the new value; an exception restores the old value and reaches the
     // code that assigned.
     void setValidator(const QString &fieldName, Handler validator);
+
+    // The rows after those the provider gives come through `rows` from the
+    // next open or re-read on: their keys as far as a move, a count or a
+    // search needs them, each row's values when first read. Until every key
+    // is in, the set behaves as if it held every row: a move past the last
+    // key in, the last record, a locate and a record number beyond take
+    // the keys they need first.
+    void setDeferredRows(DeferredRows rows);
+    // Whether keys of further rows may still follow.
+    bool hasMoreRows() const { return isOpen() && moreKeys_; }
+    // Adds up to `count` of the rows that follow at the end, known by key
+    // until read; returns how many came. Bound views hear them appended;
+    // the cursor, the flags and the change count stay as they are.
+    int fetchMoreRows(int count);
 
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool canModify() const { return !readOnly_; }
@@ -190,13 +206,16 @@ class RecordSet : public QObject {
     // The stored fields of a record as it keeps them, by field position
     // (calculated fields read as null), for readers of many records that
     // want texts in their Big5 bytes; valid until the record set changes.
-    const PackedValues &storedValuesAt(int row) const { return records_[std::size_t(row)].values; }
+    const PackedValues &storedValuesAt(int row) const;
 
   signals:
     void stateChanged(redeem::data::RecordSetState oldState, redeem::data::RecordSetState newState);
     void recordsAboutToReset();
     void recordsReset();
     void recordAboutToBeInserted(int row);
+    // Rows that were there all along came in at the end: nothing else changed.
+    void recordsAboutToBeAppended(int first, int last);
+    void recordsAppended(int first, int last);
     void recordInserted(int row);
     void recordAboutToBeRemoved(int row);
     void recordRemoved(int row);
@@ -212,11 +231,8 @@ class RecordSet : public QObject {
         QList<QVariant> values;
         quint64 at = 0;
     };
-    // Kept small: a set may hold a million of them.
-    struct Record {
-        quint64 id = 0;
-        PackedValues values;
-    };
+    using Record = RecordList::Record;
+    using Records = RecordList::Records;
 
     [[noreturn]] void fail(const QString &text) const;
     int requireField(const QString &fieldName) const;
@@ -224,8 +240,8 @@ class RecordSet : public QObject {
     QVariant assignableValue(const FieldDef &field, const QVariant &value) const;
     // The records of the rows; `arena` keeps their blocks when they are
     // taken as they lie.
-    std::vector<Record> recordsFrom(PackedTable table, const QList<FieldDef> &fields,
-                                    std::shared_ptr<PackedArena> &arena);
+    Records recordsFrom(PackedTable table, const QList<FieldDef> &fields,
+                        std::shared_ptr<PackedArena> &arena);
     PackedTable fetch();
     void useFields(const QList<FieldDef> &fields);
     void checkActive() const;
@@ -238,6 +254,16 @@ class RecordSet : public QObject {
     [[noreturn]] void failMissing(const FieldDef &field) const;
     void runHandler(const Handler &handler);
     void ensureCalculated(int row) const;
+    // Reads the values of the rows around `row` known by key alone.
+    void ensureLoaded(int row) const;
+    // Adds up to `count` rows of the keys that follow to `records`, laid
+    // out as `fields`; returns how many came.
+    int appendKeys(RecordList &records, int count, const QList<FieldDef> &fields);
+    // Takes keys until `rows` records are held or none follow.
+    void fetchRowsUpTo(int rows);
+    void fetchAllRows();
+    // The key of a record, read without its values where it is known by key.
+    QVariant keyAt(int row, int field) const;
     // Any change may alter calculated values, so all are worked out again.
     void invalidateCalculated() { ++dataVersion_; }
     // Bound views hear nothing while the display is suspended.
@@ -252,9 +278,9 @@ class RecordSet : public QObject {
     void moveTo(int row, bool bof, bool eof);
     void startNewRecord(bool atEnd);
     void dropNewRecord();
-    void replaceRecords(std::vector<Record> records, int current);
+    void replaceRecords(RecordList records, int current);
     int rowOf(quint64 id) const;
-    quint64 currentId() const { return current_ < 0 ? 0 : records_[current_].id; }
+    quint64 currentId() const { return current_ < 0 ? 0 : records_.idAt(current_); }
 
     QString name_;
     QList<FieldDef> definedFields_;
@@ -270,7 +296,10 @@ class RecordSet : public QObject {
     // The blocks of the records of the last read; records made or changed
     // since lie apart. Declared first, so that it goes after them.
     std::shared_ptr<PackedArena> arena_;
-    std::vector<Record> records_;
+    // Mutable: a row known by key takes its values when first read.
+    mutable RecordList records_;
+    DeferredRows deferred_;
+    bool moreKeys_ = false;
     // The calculated fields of the records read so far, by record id: few
     // records have theirs read (a grid reads the rows it shows).
     mutable std::unordered_map<quint64, Calculated> calculated_;

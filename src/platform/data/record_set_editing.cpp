@@ -29,6 +29,9 @@ void RecordSet::startNewRecord(bool atEnd)
 {
     checkBrowseMode();
     checkCanModify();
+    // A record appended goes after every row, those not yet known included.
+    if (atEnd)
+        fetchAllRows();
     const int row = atEnd || current_ < 0 ? recordCount() : current_;
     currentBeforeInsert_ = currentId();
     Record blank;
@@ -36,7 +39,7 @@ void RecordSet::startNewRecord(bool atEnd)
 
     setState(RecordSetState::Insert);
     notify(&RecordSet::recordAboutToBeInserted, row);
-    records_.insert(records_.begin() + row, std::move(blank));
+    records_.insert(row, std::move(blank));
     current_ = row;
     bof_ = false;
     eof_ = atEnd;
@@ -61,8 +64,8 @@ void RecordSet::dropNewRecord()
     modified_ = false;
     setState(RecordSetState::Browse);
     notify(&RecordSet::recordAboutToBeRemoved, row);
-    calculated_.erase(records_[row].id);
-    records_.erase(records_.begin() + row);
+    calculated_.erase(records_.idAt(row));
+    records_.erase(row);
     const int previous = rowOf(currentBeforeInsert_);
     current_ = previous >= 0 ? previous : qMin(row, recordCount() - 1);
     bof_ = eof_ = isEmpty();
@@ -80,6 +83,7 @@ void RecordSet::edit()
         return;
     }
     checkCanModify();
+    ensureLoaded(current_);
     valuesBeforeEdit_ = records_[current_].values;
     modified_ = false;
     setState(RecordSetState::Edit);
@@ -132,6 +136,7 @@ void RecordSet::appendRecords(std::vector<PackedValues> records)
 {
     checkBrowseMode();
     checkCanModify();
+    fetchAllRows();
     // Checked before any is added, so that the records kept are those a
     // post of each in turn would have kept.
     std::size_t accepted = 0;
@@ -140,14 +145,13 @@ void RecordSet::appendRecords(std::vector<PackedValues> records)
         if ((missing = missingRequiredField(records[accepted])))
             break;
     if (accepted > 0) {
-        records_.reserve(records_.size() + accepted);
         for (std::size_t i = 0; i < accepted; ++i) {
             const int row = recordCount();
             notify(&RecordSet::recordAboutToBeInserted, row);
             Record record;
             record.id = nextId_++;
             record.values = std::move(records[i]);
-            records_.push_back(std::move(record));
+            records_.append(std::move(record));
             current_ = row;
             notify(&RecordSet::recordInserted, row);
         }
@@ -196,8 +200,8 @@ void RecordSet::deleteRecord()
     valuesBeforeEdit_.clear();
     setState(RecordSetState::Browse);
     notify(&RecordSet::recordAboutToBeRemoved, row);
-    calculated_.erase(records_[row].id);
-    records_.erase(records_.begin() + row);
+    calculated_.erase(records_.idAt(row));
+    records_.erase(row);
     current_ = isEmpty() ? -1 : qMin(row, recordCount() - 1);
     bof_ = eof_ = isEmpty();
     ++changeCount_;

@@ -12,10 +12,12 @@ QVariant RecordSet::valueAt(int row, int field) const
 {
     if (row < 0 || row >= recordCount() || field < 0 || field >= fields_.size())
         return {};
-    if (!fields_[field].calculated)
+    if (!fields_[field].calculated) {
+        ensureLoaded(row);
         return records_[row].values.value(field);
+    }
     ensureCalculated(row);
-    return calculated_.at(records_[row].id).values.value(field);
+    return calculated_.at(records_.idAt(row)).values.value(field);
 }
 
 QList<QVariant> RecordSet::valuesAt(int row, const QList<int> &fields) const
@@ -23,8 +25,10 @@ QList<QVariant> RecordSet::valuesAt(int row, const QList<int> &fields) const
     const bool stored = std::all_of(fields.cbegin(), fields.cend(), [&](int field) {
         return field >= 0 && field < fields_.size() && !fields_[field].calculated;
     });
-    if (stored && row >= 0 && row < recordCount())
+    if (stored && row >= 0 && row < recordCount()) {
+        ensureLoaded(row);
         return records_[row].values.values(fields);
+    }
     QList<QVariant> found;
     for (int field : fields)
         found.append(valueAt(row, field));
@@ -33,7 +37,7 @@ QList<QVariant> RecordSet::valuesAt(int row, const QList<int> &fields) const
 
 void RecordSet::ensureCalculated(int row) const
 {
-    Calculated &calculated = calculated_[records_[row].id];
+    Calculated &calculated = calculated_[records_.idAt(row)];
     if (calculated.at == dataVersion_)
         return;
     calculated.values = QList<QVariant>(fields_.size());
@@ -87,6 +91,7 @@ QVariant CalculatedRecord::value(const QString &fieldName) const
     const int field = set_.requireField(fieldName);
     if (set_.fields_[field].calculated)
         return calculated_.value(field);
+    set_.ensureLoaded(row_);
     return set_.records_[row_].values.value(field);
 }
 

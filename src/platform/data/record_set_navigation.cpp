@@ -23,6 +23,7 @@ void RecordSet::first()
 void RecordSet::last()
 {
     checkBrowseMode();
+    fetchAllRows();
     moveTo(recordCount() - 1, isEmpty(), true);
     runHandler(handlers_.afterScroll);
 }
@@ -34,6 +35,7 @@ void RecordSet::next()
     // no record stays put and marks the end.
     if (eof_)
         return;
+    fetchRowsUpTo(current_ + 2);
     const bool atEnd = current_ + 1 >= recordCount();
     moveTo(atEnd ? current_ : current_ + 1, false, atEnd);
     runHandler(handlers_.afterScroll);
@@ -54,6 +56,7 @@ void RecordSet::setRecordNumber(int number)
     checkBrowseMode();
     if (number == recordNumber())
         return;
+    fetchRowsUpTo(number);
     if (number < 1 || number > recordCount())
         fail(QStringLiteral("Record not found"));
     moveTo(number - 1, false, false);
@@ -85,8 +88,9 @@ bool RecordSet::locate(const QString &fieldName, const QVariant &value)
     checkBrowseMode();
     const int field = requireField(fieldName);
     const QVariant wanted = toFieldValue(fields_[field], value);
-    for (int row = 0; row < recordCount(); ++row) {
-        if (valueAt(row, field) == wanted) {
+    // Rows not yet known are searched once the known ones are.
+    for (int row = 0; row < recordCount() || (hasMoreRows() && fetchMoreRows(8192) > 0); ++row) {
+        if (keyAt(row, field) == wanted) {
             moveTo(row, false, false);
             runHandler(handlers_.afterScroll);
             return true;

@@ -50,6 +50,8 @@ Firebird::IAttachment *attach(const ConnectionParams &params, AttachMode mode, c
         // server that holds the file; an embedded database means this process.
         if (embedded)
             dpb.addText(isc_dpb_config, QByteArrayLiteral("Providers=Engine12"));
+        else if (params.wireCompression)
+            dpb.addText(isc_dpb_config, QByteArrayLiteral("WireCompression=true"));
         if (creating) {
             dpb.addInt(isc_dpb_page_size, newDatabasePageSize);
             dpb.addText(isc_dpb_set_db_charset, created.defaultCharset.toLatin1());

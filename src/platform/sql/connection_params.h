@@ -24,6 +24,10 @@ struct ConnectionParams {
     // network does. A server on a link that stopped carrying packets
     // answers nothing, and a call would wait on it for good.
     int answerTimeoutSeconds = 0;
+    // Whether a server is asked to compress what crosses the network
+    // (Firebird's zlib wire compression): worth it on a slow link, a cost
+    // beside the server. No meaning for the embedded engine.
+    bool wireCompression = false;
 };
 
 } // namespace redeem::sql

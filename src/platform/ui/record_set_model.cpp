@@ -29,6 +29,12 @@ RecordSetModel::RecordSetModel(DataSource *source, QObject *parent)
         recordsFollowingChanged(row + 1);
         syncCurrentRow();
     });
+    connect(source, &DataSource::recordsAboutToBeAppended, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(source, &DataSource::recordsAppended, this, [this](int first, int last) {
+        rows_ += last - first + 1;
+        endInsertRows();
+    });
     connect(source, &DataSource::recordAboutToBeRemoved, this,
             [this](int row) { beginRemoveRows({}, row, row); });
     connect(source, &DataSource::recordRemoved, this, [this](int row) {
@@ -173,7 +179,8 @@ void RecordSetModel::followCursor(QItemSelectionModel *selection)
         const QModelIndex current = selection->currentIndex();
         if (current.isValid() && current.row() == row)
             return;
-        const int kept = qBound(0, current.isValid() ? current.column() : *column, qMax(columnCount() - 1, 0));
+        const int kept =
+            qBound(0, current.isValid() ? current.column() : *column, qMax(columnCount() - 1, 0));
         selection->setCurrentIndex(index(row, kept), QItemSelectionModel::ClearAndSelect);
     });
     connect(selection, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {

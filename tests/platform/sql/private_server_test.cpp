@@ -41,3 +41,18 @@ TEST_F(PrivateServer, AWrongPasswordIsRefusedWithoutShowingIt)
         EXPECT_FALSE(error.message().contains(server().password));
     }
 }
+
+// A connection asks the server to compress the wire only when told to.
+TEST_F(PrivateServer, WireCompressionIsUsedExactlyWhenAskedFor)
+{
+    testsupport::ThrowawayDatabase database(server());
+    for (const bool asked : {true, false}) {
+        ConnectionParams params = database.params();
+        params.wireCompression = asked;
+        Connection connection(params);
+        const data::RecordTable own = connection.query(
+            QStringLiteral("select rdb$get_context('SYSTEM', 'WIRE_COMPRESSED') from rdb$database"));
+        ASSERT_EQ(own.rows.size(), 1);
+        EXPECT_EQ(own.rows[0][0].toString(), asked ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    }
+}

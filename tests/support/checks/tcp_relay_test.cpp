@@ -2,7 +2,7 @@
 // client and a server: silent, it relays nothing and closes nothing, as a
 // network that drops packets; a cut is marked before either end can see it.
 
-#include "support/tcp_relay.h"
+#include "relay/tcp_relay.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,12 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
-namespace redeem::test {
+namespace redeem::relay {
 namespace {
 
 // A socket of the test's own, closed when it goes.
@@ -165,5 +167,59 @@ TEST(TcpRelay, ACutIsMarkedBeforeEitherEndSeesIt)
     EXPECT_EQ(unmarked, 0) << "of 3000 cuts";
 }
 
+// What the benchmarks read off the relay: each turn of a client counts once,
+// however many sends it makes before the answer, and a delay holds every
+// byte that long each way, in order.
+TEST(TcpRelay, CountsEachTurnOfAClientAsOneRequestAndDelaysEachWay)
+{
+    int serverPort = 0;
+    const Socket listener = listening(serverPort);
+    TcpRelay relay(serverPort);
+    constexpr auto oneWay = std::chrono::milliseconds(40);
+    relay.setDelay(oneWay);
+    const Socket client = connectedTo(relay.port());
+    const Socket server = accepted(listener);
+
+    struct Turn {
+        std::vector<std::string> sends; // what the client sends before it waits
+        std::int64_t requestsAfter;
+    };
+    const Turn turns[] = {
+        {{"one"}, 1},
+        {{"deferred", "asked"}, 2}, // a packet sent ahead of the one it waits on
+        {{"three"}, 3},
+    };
+    for (const Turn &turn : turns) {
+        const auto sent = std::chrono::steady_clock::now();
+        std::string expected;
+        for (const std::string &text : turn.sends) {
+            // Apart, so that the relay reads each send on its own.
+            if (!expected.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            send(client, text);
+            expected += text;
+        }
+        std::string arrived;
+        while (arrived.size() < expected.size()) {
+            const std::string part = received(server, answerMilliseconds);
+            ASSERT_FALSE(part.empty() || part == "<closed>");
+            arrived += part;
+        }
+        EXPECT_EQ(arrived, expected);
+        send(server, "answer");
+        ASSERT_EQ(received(client, answerMilliseconds), "answer");
+        EXPECT_GE(std::chrono::steady_clock::now() - sent, 2 * oneWay)
+            << "a round trip takes the delay twice";
+        EXPECT_EQ(relay.clientRequests(), turn.requestsAfter);
+    }
+    // A new connection's first words are a request of their own.
+    relay.setDelay(std::chrono::microseconds(0));
+    const Socket second = connectedTo(relay.port());
+    const Socket secondServer = accepted(listener);
+    send(second, "hello");
+    ASSERT_EQ(received(secondServer, answerMilliseconds), "hello");
+    EXPECT_EQ(relay.clientRequests(), 4);
+}
+
 } // namespace
-} // namespace redeem::test
+} // namespace redeem::relay

@@ -5,15 +5,21 @@
 // connections after a cut, so that a window opened afterwards reaches the
 // server again, or refuses them while the test plays a server that does not
 // answer. It can also fall silent, as a network that drops packets.
+//
+// Far from the server, it holds what each end sends for a delay before
+// passing it on, as a long line does, and counts the client's requests: the
+// round trips a client waits for (see clientRequests()).
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-namespace redeem::test {
+namespace redeem::relay {
 
 class TcpRelay {
   public:
@@ -74,10 +80,35 @@ class TcpRelay {
     // Bytes clients have sent through the relay since it started.
     std::int64_t clientBytes() const;
 
+    // What either end sends from now on reaches the other end `oneWay`
+    // later, in the order it was sent; a round trip takes twice as long.
+    // Meant for measuring: a cut or silence is meant for a relay without a
+    // delay, and what is held back when a connection is cut is dropped.
+    void setDelay(std::chrono::microseconds oneWay);
+
+    // The requests clients have sent since the relay started, all
+    // connections together. A request is a turn of a connection's client:
+    // what it sends after the server last spoke, or first on a new
+    // connection, however many reads and packets it takes, counts once. A
+    // client that sends and then waits for the answer makes one; packets it
+    // defers and sends with the next one add none. So the count is the round
+    // trips the clients waited for, besides TCP's own connection set-up.
+    std::int64_t clientRequests() const;
+
   private:
+    // What one end sent, held until it is due at the other.
+    struct Held {
+        std::chrono::steady_clock::time_point due;
+        std::vector<unsigned char> bytes;
+    };
     struct Pair {
+        Pair(int clientSocket, int serverSocket) : client(clientSocket), server(serverSocket) {}
         int client;
         int server;
+        // The client has spoken since the server last did.
+        bool clientsTurn = false;
+        std::deque<Held> toServer;
+        std::deque<Held> toClient;
     };
     struct Armed {
         std::int64_t atBytes = -1; // clientBytes_ from which the cut fires; -1: none armed
@@ -91,6 +122,12 @@ class TcpRelay {
     void accept();
     // Relays what `from` has to say; false when the pair is done.
     bool relay(Pair &pair, bool fromClient);
+    // Passes on, or holds for the delay, what `from` said.
+    bool forward(Pair &pair, bool fromClient, const unsigned char *data, std::size_t size);
+    // Writes what has come due; false when the pair is done.
+    bool deliverDue(Pair &pair, std::chrono::steady_clock::time_point now);
+    // How long until the next held bytes come due; negative when none are held.
+    std::chrono::microseconds untilNextDue(std::chrono::steady_clock::time_point now) const;
     void cutAll();
     void wake();
 
@@ -113,9 +150,11 @@ class TcpRelay {
     bool stopping_ = false;
     bool cut_ = false;
     std::int64_t clientBytes_ = 0;
+    std::int64_t clientRequests_ = 0;
+    std::chrono::microseconds delay_{0};
     Armed armed_;
 
     std::thread thread_;
 };
 
-} // namespace redeem::test
+} // namespace redeem::relay

@@ -1,19 +1,21 @@
-#include "support/tcp_relay.h"
+#include "relay/tcp_relay.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace redeem::test {
+namespace redeem::relay {
 namespace {
 
 // How long one write to a side, or the wait for the server's answer to a
@@ -182,6 +184,21 @@ std::int64_t TcpRelay::clientBytes() const
     return clientBytes_;
 }
 
+void TcpRelay::setDelay(std::chrono::microseconds oneWay)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        delay_ = oneWay;
+    }
+    wake();
+}
+
+std::int64_t TcpRelay::clientRequests() const
+{
+    const std::lock_guard lock(mutex_);
+    return clientRequests_;
+}
+
 void TcpRelay::wake()
 {
     const char byte = 0;
@@ -204,12 +221,27 @@ void TcpRelay::run()
         watched.push_back({listener_, POLLIN, 0});
         // Silent, the connections are not read: what the ends send waits.
         if (!silent) {
+            const auto now = std::chrono::steady_clock::now();
+            for (Pair &pair : pairs_)
+                if (!deliverDue(pair, now)) {
+                    closeHard(pair.client);
+                    closeHard(pair.server);
+                    pair = Pair{-1, -1};
+                }
+            std::erase_if(pairs_, [](const Pair &pair) { return pair.client < 0; });
             for (const Pair &pair : pairs_) {
                 watched.push_back({pair.client, POLLIN, 0});
                 watched.push_back({pair.server, POLLIN, 0});
             }
         }
-        if (poll(watched.data(), watched.size(), -1) < 0) {
+        // Held bytes wake the relay when they come due, to the microsecond:
+        // a delay of half a millisecond is one of the lines measured.
+        const auto wait =
+            silent ? std::chrono::microseconds(-1) : untilNextDue(std::chrono::steady_clock::now());
+        timespec timeout{};
+        timeout.tv_sec = static_cast<time_t>(wait.count() / 1000000);
+        timeout.tv_nsec = static_cast<long>(wait.count() % 1000000) * 1000;
+        if (ppoll(watched.data(), watched.size(), wait.count() < 0 ? nullptr : &timeout, nullptr) < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -283,19 +315,28 @@ bool TcpRelay::relay(Pair &pair, bool fromClient)
     if (got <= 0)
         return false;
     const auto size = static_cast<std::size_t>(got);
-    if (!fromClient)
-        return writeAll(to, buffer, size);
+    if (!fromClient) {
+        pair.clientsTurn = false;
+        return forward(pair, false, buffer, size);
+    }
 
     Armed firing;
+    bool passOn = true;
     {
         const std::lock_guard lock(mutex_);
         clientBytes_ += got;
+        if (!pair.clientsTurn)
+            ++clientRequests_;
+        pair.clientsTurn = true;
         const bool due = armed_.atBytes >= 0 && clientBytes_ >= armed_.atBytes;
-        if (!due || (armed_.atCommit && !endsWithCommit(buffer, size)))
-            return writeAll(to, buffer, size);
-        firing = std::move(armed_);
-        armed_ = Armed{};
+        if (due && (!armed_.atCommit || endsWithCommit(buffer, size))) {
+            passOn = false;
+            firing = std::move(armed_);
+            armed_ = Armed{};
+        }
     }
+    if (passOn)
+        return forward(pair, true, buffer, size);
     if (firing.atCommit && firing.how == AtCommit::AnswerDropped) {
         // The server commits before it answers: once the answer is here, the
         // transaction is stored, and the client never learns it.
@@ -330,6 +371,48 @@ bool TcpRelay::relay(Pair &pair, bool fromClient)
     return true;
 }
 
+bool TcpRelay::forward(Pair &pair, bool fromClient, const unsigned char *data, std::size_t size)
+{
+    std::chrono::microseconds delay{0};
+    {
+        const std::lock_guard lock(mutex_);
+        delay = delay_;
+    }
+    std::deque<Held> &held = fromClient ? pair.toServer : pair.toClient;
+    // Nothing held back: passed on at once, as without a delay.
+    if (delay.count() == 0 && held.empty())
+        return writeAll(fromClient ? pair.server : pair.client, data, size);
+    held.push_back({std::chrono::steady_clock::now() + delay, std::vector<unsigned char>(data, data + size)});
+    return true;
+}
+
+bool TcpRelay::deliverDue(Pair &pair, std::chrono::steady_clock::time_point now)
+{
+    for (const bool toServer : {true, false}) {
+        std::deque<Held> &held = toServer ? pair.toServer : pair.toClient;
+        while (!held.empty() && held.front().due <= now) {
+            if (!writeAll(toServer ? pair.server : pair.client, held.front().bytes.data(),
+                          held.front().bytes.size()))
+                return false;
+            held.pop_front();
+        }
+    }
+    return true;
+}
+
+std::chrono::microseconds TcpRelay::untilNextDue(std::chrono::steady_clock::time_point now) const
+{
+    std::optional<std::chrono::steady_clock::time_point> next;
+    for (const Pair &pair : pairs_)
+        for (const std::deque<Held> *held : {&pair.toServer, &pair.toClient})
+            if (!held->empty() && (!next || held->front().due < *next))
+                next = held->front().due;
+    if (!next)
+        return std::chrono::microseconds(-1);
+    // Rounded up, so that the relay never wakes just before the bytes are due.
+    return std::max(std::chrono::ceil<std::chrono::microseconds>(*next - now), std::chrono::microseconds(0));
+}
+
 void TcpRelay::cutAll()
 {
     for (const Pair &pair : pairs_) {
@@ -341,4 +424,4 @@ void TcpRelay::cutAll()
     pairs_.clear();
 }
 
-} // namespace redeem::test
+} // namespace redeem::relay
