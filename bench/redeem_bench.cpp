@@ -20,6 +20,10 @@
 //                                on (perf, callgrind, heaptrack)
 //   redeem_bench --documents DB  runs the document benchmarks alone on DB
 //                                made by --make
+//   redeem_bench --remote-saves N...
+//                                saves of N ticked lines each through a
+//                                relay in front of the server, printing the
+//                                requests and seconds of each
 //
 // The race runs against the Firebird server named by REDEEM_TEST_SERVER_*
 // (scripts/bench.sh starts one); without it that row is skipped.
@@ -31,6 +35,7 @@
 #include "document_tasks.h"
 #include "floor_tasks.h"
 #include "measure.h"
+#include "remote_tasks.h"
 #include "statement_benchmark.h"
 
 #include "platform/sql/connection.h"
@@ -466,6 +471,15 @@ int main(int argc, char *argv[])
             desk.sets().open();
             Measured measured;
             printTable(arguments.value(2), documentBenchmarks(scales[0], desk, floors, measured, params));
+            return 0;
+        }
+        if (arguments.value(1) == QLatin1String("--remote-saves")) {
+            const std::optional<sql::ConnectionParams> server = raceServer(QStringLiteral("bench-remote.fdb"));
+            check(server.has_value(), QStringLiteral("no server"));
+            QList<int> lines;
+            for (const QString &count : arguments.mid(2))
+                lines << count.toInt();
+            printSaveRequests(*server, lines);
             return 0;
         }
         if (arguments.value(1) == QLatin1String("--clerk")) {

@@ -51,7 +51,7 @@ StatementTiming measureStatementTicking(DocumentDesk &desk, int runs)
         runs,
         [&] {
             const cashing::StatementMatch match =
-                desk.entry().tickFromStatement(statements::readStatement(path, format, {}));
+                desk.entry().tickFromStatement(statements::readStatement(path, format, {}), path);
             if (match.linesToTick.size() != timing.entries)
                 throw Error(QStringLiteral("The statement ticked %1 of %2 lines")
                                 .arg(match.linesToTick.size())
