@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cashing/save_statements.h"
 #include "platform/sql/connection_params.h"
 
 #include <QString>
@@ -90,6 +91,7 @@ class DocumentSaving {
     ui::MessageBoxes &boxes_;
     QWidget *parent_;
     std::function<void()> transferVoucher_;
+    SaveStatements statements_;
     // What the post being saved is: a new document, which must not meet a
     // stored one, or an edit of the saving `agreedVersion_`, the one the
     // clerk read or agreed to replace.
