@@ -3,6 +3,7 @@
 #include "platform/sql/attach.h"
 #include "platform/sql/attachment.h"
 #include "platform/sql/statement.h"
+#include "platform/sql/transaction_core.h"
 
 namespace redeem::sql {
 
@@ -23,16 +24,30 @@ Connection::~Connection()
     attachment_->detach();
 }
 
+const std::shared_ptr<detail::TransactionCore> &Connection::reading()
+{
+    // A kept transaction that ended (rolled back with a lost connection) is
+    // started again: the next query then says what became of the connection.
+    if (!reading_ || !reading_->isActive())
+        reading_ = std::make_shared<detail::TransactionCore>(attachment_, false,
+                                                             detail::TransactionCore::Isolation::ReadOnly);
+    return reading_;
+}
+
 data::RecordTable Connection::query(const QString &sql, const Params &params)
 {
-    return Statement(*this, sql).query(params);
+    Statement statement(*this, sql);
+    statement.transaction_ = reading();
+    return statement.query(params);
 }
 
 data::PackedTable Connection::queryPacked(const QString &sql, const Params &params,
                                           const QList<data::FieldDef> &layout,
                                           const std::function<void(const data::PackedTable &)> &fetched)
 {
-    return Statement(*this, sql).queryPacked(params, layout, fetched);
+    Statement statement(*this, sql);
+    statement.transaction_ = reading();
+    return statement.queryPacked(params, layout, fetched);
 }
 
 Cursor Connection::open(const QString &sql, const Params &params)
@@ -47,7 +62,7 @@ qint64 Connection::execute(const QString &sql, const Params &params)
 
 bool Connection::inTransaction() const
 {
-    return attachment_->hasOpenTransaction();
+    return attachment_->hasOpenTransactionBesides(reading_.get());
 }
 
 data::RecordTable Connection::executeReturning(const QString &sql, const Params &params)
