@@ -58,7 +58,7 @@ void tickFirst(DocumentDesk &desk, int lines)
 }
 
 // F8 to the window showing the stored document.
-Cost save(relay::TcpRelay &relay, DocumentDesk &desk)
+[[maybe_unused]] Cost save(relay::TcpRelay &relay, DocumentDesk &desk)
 {
     return costOf(relay, [&] {
         desk.master().post();
@@ -93,7 +93,13 @@ void printSaveRequests(const sql::ConnectionParams &server, const QList<int> &ti
             desk.chooseAccount(benchAccount);
             desk.showHeader();
             tickFirst(desk, lines);
-            const Cost cost = save(relay, desk);
+            const std::int64_t before = relay.clientRequests();
+            desk.master().post();
+            const std::int64_t posted = relay.clientRequests() - before;
+            desk.showHeader();
+            std::printf("post %lld, header shown %lld\n", static_cast<long long>(posted),
+                        static_cast<long long>(relay.clientRequests() - before - posted));
+            const Cost cost{relay.clientRequests() - before, 0};
             check(desk.messages().isEmpty(), desk.messages().join(u'\n'));
             std::printf("save of %5d lines: %6lld requests, %.3f s\n", lines,
                         static_cast<long long>(cost.requests), cost.seconds);

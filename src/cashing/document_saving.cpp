@@ -82,9 +82,6 @@ const QString overwriteChangedQuestion = QStringLiteral(
 const QString overwriteDeletedQuestion =
     QStringLiteral("兌現單 %1 在本視窗讀取之後已被其他使用者刪除.\n存檔將以本視窗的內容重新存入.\n確定存檔?");
 
-const QString balanceStatement = QStringLiteral("select NOW_AMT from BANK_ACCOUNT where ACNT_ID = :ACNT_ID");
-const QString accountStatement = QStringLiteral("select * from BANK_ACCOUNT where ACNT_ID = :ACNT_ID");
-
 const QString deleteHeaderStatement =
     QStringLiteral("delete From REDEEM_MASTER where MASTERBILLID = :MASTERBILLID");
 const QString deleteLinesStatement =
@@ -408,10 +405,17 @@ void DocumentSaving::CDS_RedeemMasterBeforePost()
     if (sets_.CDS_RedeemSub().recordCount() == 0)
         refuse(noLinesWarning);
 
+    // The account and the notes other documents hold are read in one
+    // request, where the save will write when it can, so that a document
+    // another clerk stored a moment ago counts.
+    sql::Connection *saving = saveConnection();
+    const AccountReading reading =
+        readAccount(saving ? *saving : connection1_, data::heldText(master.value(field("ACNT_ID"))),
+                    data::heldText(master.value(field("MASTERBILLID"))));
+    const data::RecordTable &found = reading.account;
     // A missing account or an unknown balance covers nothing.
-    const sql::Params account = {{"ACNT_ID", data::heldText(master.value(field("ACNT_ID")))}};
-    const data::RecordTable balance = connection1_.query(balanceStatement, account);
-    const QVariant nowAmount = balance.rows.value(0).value(0);
+    const int balanceField = found.indexOf(field("NOW_AMT"));
+    const QVariant nowAmount = balanceField >= 0 ? found.rows.value(0).value(balanceField) : QVariant();
     if (nowAmount.isNull())
         refuse(balanceWarning);
     const data::Converted<double> available = data::heldFloat(nowAmount);
@@ -423,7 +427,10 @@ void DocumentSaving::CDS_RedeemMasterBeforePost()
     newDocument_ = master.state() == data::RecordSetState::Insert;
     agreedVersion_ = sets_.loadedVersion();
     confirmOverwrite();
-    confirmCashedCheques();
+    // Without the save's connection the save itself fails and writes
+    // nothing: nothing to ask.
+    if (saving)
+        confirmCashedCheques(reading.held);
 
     if (master.state() == data::RecordSetState::Insert) {
         const QString held = data::heldText(master.value(field("BILL_DATE")));
@@ -434,7 +441,6 @@ void DocumentSaving::CDS_RedeemMasterBeforePost()
                                                                         text::formatDate(*date, slashDate)));
     }
 
-    const data::RecordTable found = connection1_.query(accountStatement, account);
     const int idField = found.indexOf(field("ACNT_ID"));
     const int ledgerField = found.indexOf(field("BANKSUB"));
     if (!found.rows.isEmpty() && idField >= 0 && ledgerField >= 0 &&
@@ -479,7 +485,7 @@ bool DocumentSaving::overwriteAgreed(const QString &number, qint64 stored)
     return true;
 }
 
-void DocumentSaving::confirmCashedCheques()
+void DocumentSaving::confirmCashedCheques(const HeldCheques &held)
 {
     const RecordSet &lines = sets_.CDS_RedeemSub();
     const int checked = lines.fieldIndex(field("CHECKED"));
@@ -489,19 +495,13 @@ void DocumentSaving::confirmCashedCheques()
         line.read(lines.storedValuesAt(row));
         return isTicked(line, checked);
     };
+    // Mostly none: then the lines need no reading.
+    if (held.isEmpty())
+        return;
     int firstTicked = 0;
     while (firstTicked < lines.recordCount() && !ticked(firstTicked))
         ++firstTicked;
     if (firstTicked == lines.recordCount())
-        return;
-    sql::Connection *connection = saveConnection();
-    if (!connection)
-        return;
-    const RecordSet &master = sets_.CDS_RedeemMaster();
-    const HeldCheques held = findHeldElsewhere(*connection, data::heldText(master.value(field("ACNT_ID"))),
-                                               data::heldText(master.value(field("MASTERBILLID"))));
-    // Mostly none: then the lines need no second reading.
-    if (held.isEmpty())
         return;
     QStringList tickedChkIds;
     for (int row = firstTicked; row < lines.recordCount(); ++row)
