@@ -34,10 +34,22 @@ const std::shared_ptr<detail::TransactionCore> &Connection::reading()
     return reading_;
 }
 
+namespace {
+
+// Firebird fills its monitoring tables once per transaction: a query of them
+// in the kept transaction would read the same state for ever.
+bool readsMonitoring(const QString &sql)
+{
+    return sql.contains(QStringLiteral("MON$"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 data::RecordTable Connection::query(const QString &sql, const Params &params)
 {
     Statement statement(*this, sql);
-    statement.transaction_ = reading();
+    if (!readsMonitoring(sql))
+        statement.transaction_ = reading();
     return statement.query(params);
 }
 
@@ -46,7 +58,8 @@ data::PackedTable Connection::queryPacked(const QString &sql, const Params &para
                                           const std::function<void(const data::PackedTable &)> &fetched)
 {
     Statement statement(*this, sql);
-    statement.transaction_ = reading();
+    if (!readsMonitoring(sql))
+        statement.transaction_ = reading();
     return statement.queryPacked(params, layout, fetched);
 }
 

@@ -30,7 +30,8 @@ class Connection {
     // A query reads in a read-only transaction the connection keeps: each
     // query sees what was committed when it ran, as in a transaction of its
     // own, without the two requests to the server that starting and
-    // committing one would cost.
+    // committing one would cost. A query of the monitoring tables (MON$),
+    // which Firebird fills once per transaction, runs in one of its own.
     data::RecordTable query(const QString &sql, const Params &params = {});
     data::PackedTable queryPacked(const QString &sql, const Params &params = {},
                                   const QList<data::FieldDef> &layout = {},
