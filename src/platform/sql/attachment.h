@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 
-#include <algorithm>
 #include <memory>
 
 namespace redeem::sql::detail {
@@ -46,13 +45,7 @@ class Attachment {
 
     void enlist(TransactionCore *transaction) { open_.append(transaction); }
     void delist(TransactionCore *transaction) { open_.removeOne(transaction); }
-    // Whether a transaction is open besides `kept`, one the connection keeps
-    // for itself.
-    bool hasOpenTransactionBesides(const TransactionCore *kept) const
-    {
-        return std::any_of(open_.begin(), open_.end(),
-                           [kept](const TransactionCore *open) { return open != kept; });
-    }
+    bool hasOpenTransaction() const { return !open_.isEmpty(); }
 
     // Rolls back every open transaction, then detaches. Never raises: it runs
     // when a connection is destroyed.

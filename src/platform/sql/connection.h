@@ -12,7 +12,6 @@ namespace redeem::sql {
 
 namespace detail {
 class Attachment;
-class TransactionCore;
 } // namespace detail
 
 // One attachment to a Firebird database, opened from a connection
@@ -27,11 +26,6 @@ class Connection {
     Connection &operator=(const Connection &) = delete;
 
     // One-off statements, each in a transaction of its own; see Statement.
-    // A query reads in a read-only transaction the connection keeps: each
-    // query sees what was committed when it ran, as in a transaction of its
-    // own, without the two requests to the server that starting and
-    // committing one would cost. A query of the monitoring tables (MON$),
-    // which Firebird fills once per transaction, runs in one of its own.
     data::RecordTable query(const QString &sql, const Params &params = {});
     data::PackedTable queryPacked(const QString &sql, const Params &params = {},
                                   const QList<data::FieldDef> &layout = {},
@@ -56,12 +50,8 @@ class Connection {
     friend class Statement;
     friend class Transaction;
 
-    // The read-only transaction queries run in, started on the first.
-    const std::shared_ptr<detail::TransactionCore> &reading();
-
     std::shared_ptr<detail::Attachment> attachment_;
     ConnectionParams params_;
-    std::shared_ptr<detail::TransactionCore> reading_;
 };
 
 } // namespace redeem::sql

@@ -71,8 +71,6 @@ class Statement {
     QList<QVariant> executeRow(const Params &params);
 
   private:
-    friend class Connection;
-
     template <typename Work> auto run(Work &&work);
     template <typename Values> qint64 executeCounting(const Values &values, bool countRows);
 

@@ -20,12 +20,8 @@ Firebird::ITransaction *start(Attachment &attachment, bool noWait, TransactionCo
             tpb.addTag(isc_tpb_read_committed);
             tpb.addTag(isc_tpb_no_rec_version);
             break;
-        case TransactionCore::Isolation::ReadOnly:
-            tpb.addTag(isc_tpb_read_committed);
-            tpb.addTag(isc_tpb_rec_version);
-            break;
         }
-        tpb.addTag(isolation == TransactionCore::Isolation::ReadOnly ? isc_tpb_read : isc_tpb_write);
+        tpb.addTag(isc_tpb_write);
         const int timeout = noWait ? 0 : attachment.lockTimeoutSeconds();
         if (timeout == 0) {
             tpb.addTag(isc_tpb_nowait);

@@ -11,10 +11,8 @@ namespace redeem::sql::detail {
 // attachment while open and is rolled back when dropped uncommitted.
 class TransactionCore {
   public:
-    // As Transaction::Isolation, in the same order; ReadOnly reads as
-    // ReadCommitted and writes nothing, which Firebird counts as committed
-    // from its start: kept open, it holds back no cleaning of old records.
-    enum class Isolation { ReadCommitted, Snapshot, ReadCommittedWaiting, ReadOnly };
+    // As Transaction::Isolation, in the same order.
+    enum class Isolation { ReadCommitted, Snapshot, ReadCommittedWaiting };
 
     // `noWait` refuses a held row at once instead of waiting for it.
     explicit TransactionCore(std::shared_ptr<Attachment> attachment, bool noWait = false,
