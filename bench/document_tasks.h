@@ -36,6 +36,7 @@ class DocumentDesk {
     data::RecordSet &master() { return sets_.CDS_RedeemMaster(); }
     data::RecordSet &lines() { return sets_.CDS_RedeemSub(); }
     const QStringList &messages() const { return boxes_.shown; }
+    void forgetMessages() { boxes_.shown.clear(); }
 
     // What the window shows after each command that changed the header: the
     // date, the department's name and the document's voucher.

@@ -29,9 +29,16 @@
 //   redeem_bench --history DB SMALL
 //                                the first document's rows alone, on DB and
 //                                on SMALL made by --make SMALL three
+//   redeem_bench --remote     runs the tasks through the relay alone
+//   redeem_bench --remote-saves N...
+//                                saves of N ticked lines each through a
+//                                relay in front of the server, printing the
+//                                requests and seconds of each
 //
-// The race runs against the Firebird server named by REDEEM_TEST_SERVER_*
-// (scripts/bench.sh starts one); without it that row is skipped.
+// The race, and the tasks far from the server (through a relay that delays
+// each way and counts the client's requests), run against the Firebird
+// server named by REDEEM_TEST_SERVER_* (scripts/bench.sh starts one);
+// without it those rows are skipped.
 
 #include "bench_data.h"
 #include "bench_table.h"
@@ -41,6 +48,7 @@
 #include "floor_tasks.h"
 #include "history_tasks.h"
 #include "measure.h"
+#include "remote_tasks.h"
 #include "statement_benchmark.h"
 #include "statement_memory.h"
 
@@ -425,6 +433,24 @@ QList<Row> growth(const Measured &small, const Measured &large)
     return rows;
 }
 
+// The tasks through a relay in front of the server at each delay; whether
+// every goal holds.
+bool remoteTable()
+{
+    const std::optional<sql::ConnectionParams> server = raceServer(QStringLiteral("bench-remote.fdb"));
+    if (!server) {
+        progress(QStringLiteral("far from the server: skipped, no server"));
+        return true;
+    }
+    progress(QStringLiteral("far from the server: 0, 0.5 ms and 10 ms each way"));
+    const QList<Row> rows = remoteBenchmarks(*server, floorPlan);
+    printTable(QStringLiteral("Far from the server: %1 documents through a relay, delay one way (columns: ours, "
+                              "floor one statement at a time through the relay, ours/floor)")
+                   .arg(QStringLiteral("1,001")),
+               rows);
+    return std::all_of(rows.begin(), rows.end(), [](const Row &row) { return row.holds; });
+}
+
 int runAll(const QString &program)
 {
     QTemporaryDir directory;
@@ -449,6 +475,8 @@ int runAll(const QString &program)
                statementRows);
     for (const Row &row : statementRows)
         holds = holds && row.holds;
+    if (!remoteTable())
+        holds = false;
     const QList<Row> grown = growth(measured[0], measured[1]);
     printTable(QStringLiteral("Growth from %1 to %2 documents (columns: ours, how much more it works on, "
                               "ours x, own floor x)")
@@ -517,6 +545,17 @@ int main(int argc, char *argv[])
             desk.sets().open();
             Measured measured;
             printTable(arguments.value(2), documentBenchmarks(scales[0], desk, floors, measured, params));
+            return 0;
+        }
+        if (arguments.value(1) == QLatin1String("--remote"))
+            return remoteTable() ? 0 : 1;
+        if (arguments.value(1) == QLatin1String("--remote-saves")) {
+            const std::optional<sql::ConnectionParams> server = raceServer(QStringLiteral("bench-remote.fdb"));
+            check(server.has_value(), QStringLiteral("no server"));
+            QList<int> lines;
+            for (const QString &count : arguments.mid(2))
+                lines << count.toInt();
+            printSaveRequests(*server, lines);
             return 0;
         }
         if (arguments.value(1) == QLatin1String("--clerk")) {

@@ -12,26 +12,38 @@ namespace {
 // more: each value is an index scan of its own, planned afresh.) The
 // expressions under group by and min keep Firebird from walking whole
 // indexes in order.
-const QString heldStatement = QStringLiteral("select S.CHK_ID || '', min(S.MASTERBILLID || '')\n"
-                                             "from CHKPAY C\n"
-                                             "join REDEEM_SUB S on S.CHK_ID = cast(C.ID as varchar(20))\n"
-                                             "where C.ACNT_ID = :ACNT_ID\n"
-                                             "  and S.CHECKED starting with 'T'\n"
-                                             "  and S.MASTERBILLID <> :MASTERBILLID\n"
-                                             "group by 1");
+//
+// The account's row comes with each held note, once with none.
+const QString accountStatement =
+    QStringLiteral("select A.*, H.HELD_CHK_ID, H.HELD_IN\n"
+                   "from BANK_ACCOUNT A\n"
+                   "left join (select S.CHK_ID || '' as HELD_CHK_ID, min(S.MASTERBILLID || '') as HELD_IN\n"
+                   "           from CHKPAY C\n"
+                   "           join REDEEM_SUB S on S.CHK_ID = cast(C.ID as varchar(20))\n"
+                   "           where C.ACNT_ID = :ACNT_ID\n"
+                   "             and S.CHECKED starting with 'T'\n"
+                   "             and S.MASTERBILLID <> :MASTERBILLID\n"
+                   "           group by 1) H on 1 = 1\n"
+                   "where A.ACNT_ID = :ACNT_ID");
 // The question lists this many cheques and counts the rest.
 constexpr int listedCheques = 15;
 
 } // namespace
 
-HeldCheques findHeldElsewhere(sql::Connection &connection, const QString &account, const QString &ownNumber)
+AccountReading readAccount(sql::Connection &connection, const QString &account, const QString &ownNumber)
 {
-    const data::RecordTable found =
-        connection.query(heldStatement, {{"ACNT_ID", account}, {"MASTERBILLID", ownNumber}});
-    HeldCheques held;
-    for (const QList<QVariant> &row : found.rows)
-        held.insert(data::heldText(row.value(0)), data::heldText(row.value(1)));
-    return held;
+    data::RecordTable found =
+        connection.query(accountStatement, {{"ACNT_ID", account}, {"MASTERBILLID", ownNumber}});
+    AccountReading reading;
+    const qsizetype heldAt = found.fields.size() - 2;
+    for (const QList<QVariant> &row : std::as_const(found.rows))
+        if (!row.value(heldAt).isNull())
+            reading.held.insert(data::heldText(row.value(heldAt)), data::heldText(row.value(heldAt + 1)));
+    // The account's own columns, its row once.
+    reading.account.fields = found.fields.mid(0, heldAt);
+    if (!found.rows.isEmpty())
+        reading.account.rows.append(found.rows.first().mid(0, heldAt));
+    return reading;
 }
 
 QList<CashedCheque> cashedAmong(const HeldCheques &held, const QStringList &chkIds)

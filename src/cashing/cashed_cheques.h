@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/record_table.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -22,9 +24,20 @@ struct CashedCheque {
 // The lowest number of the documents holding each cheque, by cheque number.
 using HeldCheques = QHash<QString, QString>;
 
-// The cheques of `account` stored ticked in a document other than
-// `ownNumber`.
-HeldCheques findHeldElsewhere(sql::Connection &connection, const QString &account, const QString &ownNumber);
+// What a save reads of its account before it numbers the document.
+struct AccountReading {
+    // The account's row in BANK_ACCOUNT, every column; no row when the
+    // account is not stored.
+    data::RecordTable account;
+    // The cheques of the account stored ticked in a document other than the
+    // one being saved.
+    HeldCheques held;
+};
+
+// The account `account` and its cheques held by documents other than
+// `ownNumber`, in one request to the database: a save asks both before it
+// numbers, and far from the server each request costs a round trip.
+AccountReading readAccount(sql::Connection &connection, const QString &account, const QString &ownNumber);
 
 // Those of `chkIds` that `held` names, in the order of `chkIds`.
 QList<CashedCheque> cashedAmong(const HeldCheques &held, const QStringList &chkIds);

@@ -7,6 +7,7 @@
 #include "platform/sql/connection.h"
 #include "platform/sql/lock_wait.h"
 #include "platform/sql/sql_error.h"
+#include "platform/sql/statement.h"
 #include "platform/sql/transaction.h"
 #include "platform/text/date_text.h"
 
@@ -85,6 +86,17 @@ DocumentNumbering::DocumentNumbering(DocumentRecordSets &sets, ConnectionSource 
                                           [this](data::RecordSet &) { CDS_RedeemMasterBILL_DATEValidate(); });
 }
 
+DocumentNumbering::~DocumentNumbering() = default;
+
+sql::Statement &DocumentNumbering::takeOn(sql::Connection &connection)
+{
+    if (takeConnection_ != &connection) {
+        take_ = std::make_unique<sql::Statement>(connection, takeStatement);
+        takeConnection_ = &connection;
+    }
+    return *take_;
+}
+
 void DocumentNumbering::CDS_RedeemMasterBILL_DATEValidate()
 {
     const data::RecordSet &master = sets_.CDS_RedeemMaster();
@@ -131,19 +143,18 @@ QString DocumentNumbering::GetNextBillId(const QString &tableName, const QString
         const auto began = std::chrono::steady_clock::now();
         try {
             sql::Transaction transaction(connection);
-            const data::RecordTable taken = transaction.executeReturning(
-                takeStatement, {{"BILL_DATE", date}, {"DATE_DIGITS", dateDigits(date)}});
-            if (taken.rows.isEmpty()) {
+            sql::Statement &take = takeOn(connection);
+            take.runIn(transaction);
+            // No counter row of the date leaves the new value null: a row
+            // that is there always gets one.
+            const QVariant taken =
+                take.executeRow({{"BILL_DATE", date}, {"DATE_DIGITS", dateDigits(date)}}).value(0);
+            if (taken.isNull()) {
                 transaction.rollback();
                 ensureCounterRow(date);
                 continue;
             }
-            if (taken.rows.size() > 1) {
-                transaction.rollback();
-                refuseSeveralCounters(connection, date);
-                continue;
-            }
-            const qint64 sequence = taken.rows.first().value(0).toLongLong() - 1;
+            const qint64 sequence = taken.toLongLong() - 1;
             transaction.commit();
             return dateDigits(date) + QString::number(sequence).rightJustified(4, u'0');
         } catch (const sql::SqlError &error) {

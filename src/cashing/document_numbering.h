@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace redeem::sql {
 class Connection;
-}
+class Statement;
+} // namespace redeem::sql
 
 namespace redeem::cashing {
 
@@ -21,6 +23,7 @@ class DocumentNumbering {
     using ConnectionSource = std::function<sql::Connection &()>;
 
     DocumentNumbering(DocumentRecordSets &sets, ConnectionSource connection);
+    ~DocumentNumbering();
     DocumentNumbering(const DocumentNumbering &) = delete;
     DocumentNumbering &operator=(const DocumentNumbering &) = delete;
 
@@ -43,8 +46,14 @@ class DocumentNumbering {
     // counter rows; returns otherwise.
     static void refuseSeveralCounters(sql::Connection &connection, const QString &date);
 
+    // The statement that takes a number, prepared once for the connection
+    // it runs on.
+    sql::Statement &takeOn(sql::Connection &connection);
+
     DocumentRecordSets &sets_;
     ConnectionSource connection_;
+    sql::Connection *takeConnection_ = nullptr;
+    std::unique_ptr<sql::Statement> take_;
 };
 
 } // namespace redeem::cashing

@@ -5,6 +5,7 @@
 #include "cashing/document_numbering.h"
 #include "cashing/document_record_sets.h"
 #include "cashing/document_version.h"
+#include "cashing/save_statements.h"
 #include "platform/data/field_value.h"
 #include "platform/error.h"
 #include "platform/sql/connection.h"
@@ -81,32 +82,10 @@ const QString overwriteChangedQuestion = QStringLiteral(
 const QString overwriteDeletedQuestion =
     QStringLiteral("兌現單 %1 在本視窗讀取之後已被其他使用者刪除.\n存檔將以本視窗的內容重新存入.\n確定存檔?");
 
-const QString balanceStatement = QStringLiteral("select NOW_AMT from BANK_ACCOUNT where ACNT_ID = :ACNT_ID");
-const QString accountStatement = QStringLiteral("select * from BANK_ACCOUNT where ACNT_ID = :ACNT_ID");
-
-// Whether a number is held by a stored header or by stored lines.
-const QString numberTakenStatement =
-    QStringLiteral("select iif(exists(select 1 from REDEEM_MASTER where MASTERBILLID = :MASTERBILLID)\n"
-                   " or exists(select 1 from REDEEM_SUB where MASTERBILLID = :MASTERBILLID), 1, 0)\n"
-                   "from RDB$DATABASE");
 const QString deleteHeaderStatement =
     QStringLiteral("delete From REDEEM_MASTER where MASTERBILLID = :MASTERBILLID");
 const QString deleteLinesStatement =
     QStringLiteral("delete From REDEEM_SUB where MASTERBILLID = :MASTERBILLID");
-const QString insertHeaderStatement =
-    QStringLiteral("INSERT INTO REDEEM_MASTER (MASTERBILLID,BILL_DATE,ACNT_ID,\n"
-                   "ACNT_NO,BANK_NAME,EMPLOYEE_ID,AGREE,TOTAL_COUNT,TOTAL_AMOUNT,\n"
-                   "TOTAL_CURRAMT,NOTE,CHG_DATE,CHG_USER,DEP_NO,MAIN_ACCNO) VALUES \n"
-                   "(:MASTERBILLID,:BILL_DATE,:ACNT_ID,\n"
-                   ":ACNT_NO,:BANK_NAME,:EMPLOYEE_ID,:AGREE,:TOTAL_COUNT,:TOTAL_AMOUNT,\n"
-                   ":TOTAL_CURRAMT,:NOTE,:CHG_DATE,:CHG_USER,:DEP_NO,:MAIN_ACCNO)");
-const QString insertLineStatement =
-    QStringLiteral("INSERT INTO REDEEM_SUB (MASTERBILLID,CHK_ID,PROVIDER_ID,\n"
-                   "PROVIDER_NAME,EXPDATE,ADVDATE,AMOUNT,MONEY_ID,RATE,CURRAMT,\n"
-                   "REMARK,KEYINTIME,CHECKED) VALUES \n"
-                   "(:MASTERBILLID,:CHK_ID,:PROVIDER_ID,\n"
-                   ":PROVIDER_NAME,:EXPDATE,:ADVDATE,:AMOUNT,:MONEY_ID,:RATE,:CURRAMT,\n"
-                   ":REMARK,:KEYINTIME,:CHECKED)");
 
 const QString deleteStoredHeader =
     QStringLiteral("DELETE FROM REDEEM_MASTER WHERE MASTERBILLID = :MASTERBILLID");
@@ -289,7 +268,8 @@ std::optional<std::pair<QString, QString>> refusedAccess(const sql::SqlError &er
 class LineInsert {
   public:
     LineInsert(const RecordSet &lines, const QString &number)
-        : lines_(lines), values_(names()), number_(big5::encode(number, field("MASTERBILLID"))), dates_(lines)
+        : lines_(lines), values_(SaveStatements::lineColumns()),
+          number_(big5::encode(number, field("MASTERBILLID"))), dates_(lines)
     {
         const QStringList &fields = values_.names();
         for (qsizetype i = 0; i < fields.size(); ++i)
@@ -298,6 +278,8 @@ class LineInsert {
     }
 
     bool ticked(const data::PackedFields &line) const { return isTicked(line, ticked_); }
+    // The document number as the lines store it.
+    std::string_view number() const { return {number_.constData(), std::size_t(number_.size())}; }
 
     // The note a line cashes, to name it to the clerk.
     QString chequeOf(const data::PackedFields &line) const
@@ -340,14 +322,7 @@ class LineInsert {
     }
 
   private:
-    // The insert's placeholders, in the order of the ranges below.
-    static QStringList names()
-    {
-        return {field("MASTERBILLID"), field("CHK_ID"),  field("PROVIDER_ID"), field("PROVIDER_NAME"),
-                field("MONEY_ID"),     field("REMARK"),  field("KEYINTIME"),   field("CHECKED"),
-                field("EXPDATE"),      field("ADVDATE"), field("AMOUNT"),      field("RATE"),
-                field("CURRAMT")};
-    }
+    // The placeholders are SaveStatements::lineColumns(), in these ranges.
     static constexpr qsizetype numberAt = 0;
     static constexpr qsizetype firstText = 1;
     static constexpr qsizetype firstDate = 8;
@@ -363,13 +338,11 @@ class LineInsert {
     int ticked_ = -1;
 };
 
-// Inserts one ticked line; a failure whose cause lies in the line is told
-// naming its note.
-void insertLine(LineInsert &insert, sql::Statement &statement, const data::PackedFields &line,
-                sql::Connection &connection)
+// A ticked line's values; a date that is none is told naming its note.
+const sql::RowValues &lineValues(LineInsert &insert, const data::PackedFields &line)
 {
     try {
-        statement.executeUncounted(insert.valuesOf(line));
+        return insert.valuesOf(line);
     } catch (const BadLineDate &bad) {
         const QString label =
             bad.column() == u"EXPDATE" ? QStringLiteral("到期日") : QStringLiteral("預計兌現日");
@@ -377,16 +350,31 @@ void insertLine(LineInsert &insert, sql::Statement &statement, const data::Packe
                             ? noDueDateWarning.arg(insert.chequeOf(line), label, bad.column())
                             : badDateWarning.arg(insert.chequeOf(line), label, bad.column(), bad.text()),
                         bad.diagnosis());
+    }
+}
+
+// Stores a block of ticked lines, the records `rows` of the lines; a value
+// too wide for its column is told naming the first line that holds one.
+void storeBlock(sql::Statement &statement, const LineBlockValues &block, const RecordSet &lines,
+                const QList<int> &rows, LineInsert &insert, sql::Connection &connection)
+{
+    try {
+        statement.executeUncounted(block.values());
     } catch (const sql::SqlError &error) {
         if (!isTruncation(error) || error.isConnectionLost())
             throw;
         // Read only once a value has proved too wide for one of them.
         const QHash<QString, int> widths = textColumnBytes(connection, QStringLiteral("REDEEM_SUB"));
-        for (const auto &[column, bytes] : insert.textWidthsOf(line))
-            if (widths.contains(column) && bytes > widths.value(column))
-                throw SaveFault(
-                    tooWideWarning.arg(insert.chequeOf(line), column).arg(bytes).arg(widths.value(column)),
-                    error.diagnosis());
+        data::PackedFields line;
+        for (const int row : rows) {
+            line.read(lines.storedValuesAt(row));
+            for (const auto &[column, bytes] : insert.textWidthsOf(line))
+                if (widths.contains(column) && bytes > widths.value(column))
+                    throw SaveFault(tooWideWarning.arg(insert.chequeOf(line), column)
+                                        .arg(bytes)
+                                        .arg(widths.value(column)),
+                                    error.diagnosis());
+        }
         throw;
     }
 }
@@ -417,10 +405,17 @@ void DocumentSaving::CDS_RedeemMasterBeforePost()
     if (sets_.CDS_RedeemSub().recordCount() == 0)
         refuse(noLinesWarning);
 
+    // The account and the notes other documents hold are read in one
+    // request, where the save will write when it can, so that a document
+    // another clerk stored a moment ago counts.
+    sql::Connection *saving = saveConnection();
+    const AccountReading reading =
+        readAccount(saving ? *saving : connection1_, data::heldText(master.value(field("ACNT_ID"))),
+                    data::heldText(master.value(field("MASTERBILLID"))));
+    const data::RecordTable &found = reading.account;
     // A missing account or an unknown balance covers nothing.
-    const sql::Params account = {{"ACNT_ID", data::heldText(master.value(field("ACNT_ID")))}};
-    const data::RecordTable balance = connection1_.query(balanceStatement, account);
-    const QVariant nowAmount = balance.rows.value(0).value(0);
+    const int balanceField = found.indexOf(field("NOW_AMT"));
+    const QVariant nowAmount = balanceField >= 0 ? found.rows.value(0).value(balanceField) : QVariant();
     if (nowAmount.isNull())
         refuse(balanceWarning);
     const data::Converted<double> available = data::heldFloat(nowAmount);
@@ -432,7 +427,10 @@ void DocumentSaving::CDS_RedeemMasterBeforePost()
     newDocument_ = master.state() == data::RecordSetState::Insert;
     agreedVersion_ = sets_.loadedVersion();
     confirmOverwrite();
-    confirmCashedCheques();
+    // Without the save's connection the save itself fails and writes
+    // nothing: nothing to ask.
+    if (saving)
+        confirmCashedCheques(reading.held);
 
     if (master.state() == data::RecordSetState::Insert) {
         const QString held = data::heldText(master.value(field("BILL_DATE")));
@@ -443,7 +441,6 @@ void DocumentSaving::CDS_RedeemMasterBeforePost()
                                                                         text::formatDate(*date, slashDate)));
     }
 
-    const data::RecordTable found = connection1_.query(accountStatement, account);
     const int idField = found.indexOf(field("ACNT_ID"));
     const int ledgerField = found.indexOf(field("BANKSUB"));
     if (!found.rows.isEmpty() && idField >= 0 && ledgerField >= 0 &&
@@ -488,7 +485,7 @@ bool DocumentSaving::overwriteAgreed(const QString &number, qint64 stored)
     return true;
 }
 
-void DocumentSaving::confirmCashedCheques()
+void DocumentSaving::confirmCashedCheques(const HeldCheques &held)
 {
     const RecordSet &lines = sets_.CDS_RedeemSub();
     const int checked = lines.fieldIndex(field("CHECKED"));
@@ -498,19 +495,13 @@ void DocumentSaving::confirmCashedCheques()
         line.read(lines.storedValuesAt(row));
         return isTicked(line, checked);
     };
+    // Mostly none: then the lines need no reading.
+    if (held.isEmpty())
+        return;
     int firstTicked = 0;
     while (firstTicked < lines.recordCount() && !ticked(firstTicked))
         ++firstTicked;
     if (firstTicked == lines.recordCount())
-        return;
-    sql::Connection *connection = saveConnection();
-    if (!connection)
-        return;
-    const RecordSet &master = sets_.CDS_RedeemMaster();
-    const HeldCheques held = findHeldElsewhere(*connection, data::heldText(master.value(field("ACNT_ID"))),
-                                               data::heldText(master.value(field("MASTERBILLID"))));
-    // Mostly none: then the lines need no second reading.
-    if (held.isEmpty())
         return;
     QStringList tickedChkIds;
     for (int row = firstTicked; row < lines.recordCount(); ++row)
@@ -671,15 +662,7 @@ DocumentSaving::Attempt DocumentSaving::writeDocument(sql::Connection &connectio
     // save still running is waited for, so nothing is replaced unseen.
     sql::Transaction transaction(connection, sql::Transaction::LockWait::UpToTimeout,
                                  sql::Transaction::Isolation::Snapshot);
-    if (newDocument_) {
-        // A new document never replaces a stored one, whatever the counter
-        // said: the stored document stays as it is.
-        if (transaction.query(numberTakenStatement, {{"MASTERBILLID", number}})
-                .rows.value(0)
-                .value(0)
-                .toInt() != 0)
-            throw Error(numberStoredWarning.arg(number.toString(), QString::fromLatin1(checkCommand)));
-    } else {
+    if (!newDocument_) {
         const qint64 stored = storedVersion(transaction, number.toString());
         if (stored != agreedVersion_) {
             transaction.rollback();
@@ -709,22 +692,43 @@ DocumentSaving::Attempt DocumentSaving::writeDocument(sql::Connection &connectio
     header.set(field("TOTAL_COUNT"), countValue(master, "TOTAL_COUNT"));
     header.set(field("TOTAL_AMOUNT"), floatValue(master, "TOTAL_AMOUNT"));
     header.set(field("TOTAL_CURRAMT"), floatValue(master, "TOTAL_CURRAMT"));
-    transaction.execute(insertHeaderStatement, header);
+    sql::Statement &headerStatement = statements_.header(connection);
+    headerStatement.runIn(transaction);
+    // A new document never replaces a stored one, whatever the counter
+    // said: the stored document stays as it is.
+    const QList<QVariant> stored = headerStatement.executeRow(header);
+    if (stored.value(0).toInt() != 0)
+        throw Error(numberStoredWarning.arg(number.toString(), QString::fromLatin1(checkCommand)));
+    const qint64 written = stored.value(1).toLongLong();
 
-    // One prepared insert serves every line; the grid is redrawn once.
-    sql::Statement lineStatement(transaction, insertLineStatement);
+    // The ticked lines go many to a request; the grid is redrawn once.
+    sql::Statement &lineStatement = statements_.lines(connection);
+    lineStatement.runIn(transaction);
     LineInsert insert(lines, number.toString());
+    LineBlockValues block;
+    block.setNumber(insert.number());
+    QList<int> blockRows;
     data::PackedFields held;
     lines.first();
     lines.suspendDisplay();
     while (!lines.isEof()) {
-        held.read(lines.storedValuesAt(lines.recordNumber() - 1));
-        if (insert.ticked(held))
-            insertLine(insert, lineStatement, held, connection);
+        const int row = lines.recordNumber() - 1;
+        held.read(lines.storedValuesAt(row));
+        if (insert.ticked(held)) {
+            block.setLine(int(blockRows.size()), lineValues(insert, held));
+            blockRows.append(row);
+            if (blockRows.size() == SaveStatements::linesPerBlock) {
+                storeBlock(lineStatement, block, lines, blockRows, insert, connection);
+                blockRows.clear();
+            }
+        }
         lines.next();
     }
+    if (!blockRows.isEmpty()) {
+        block.clearFrom(int(blockRows.size()));
+        storeBlock(lineStatement, block, lines, blockRows, insert, connection);
+    }
     lines.resumeDisplay();
-    const qint64 written = storedVersion(transaction, number.toString());
     pending = PendingCommit{number.toString(), newDocument_ ? noStoredDocument : agreedVersion_, written,
                             connection.params()};
     transaction.commit();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cashing/cashed_cheques.h"
+#include "cashing/save_statements.h"
 #include "platform/sql/connection_params.h"
 
 #include <QString>
@@ -52,7 +54,7 @@ class DocumentSaving {
     void refuse(const QString &warning);
     // Asks before ticked cheques that another stored document holds are
     // cashed again; No stops the save before a number is taken.
-    void confirmCashedCheques();
+    void confirmCashedCheques(const HeldCheques &held);
     // The connection the save writes on; none when it cannot be had.
     sql::Connection *saveConnection();
     // Asks before a document another clerk saved or deleted since this
@@ -90,6 +92,7 @@ class DocumentSaving {
     ui::MessageBoxes &boxes_;
     QWidget *parent_;
     std::function<void()> transferVoucher_;
+    SaveStatements statements_;
     // What the post being saved is: a new document, which must not meet a
     // stored one, or an edit of the saving `agreedVersion_`, the one the
     // clerk read or agreed to replace.

@@ -31,6 +31,8 @@ class RowValues {
     const Value &value(qsizetype index) const { return values_[index]; }
 
     void setNull(qsizetype index) { values_[index].kind = Kind::Null; }
+    // Another row's value, its bytes still the caller's.
+    void set(qsizetype index, const Value &value) { values_[index] = value; }
     // A text as its Big5 bytes, which must stay as they are until the row
     // has run.
     void setBig5(qsizetype index, std::string_view bytes)

@@ -43,6 +43,16 @@ Statement::Statement(Transaction &transaction, const QString &sql)
 {
 }
 
+Statement::Statement(Connection &connection, const PositionalSql &sql)
+    : core_(std::make_shared<detail::StatementCore>(connection.attachment_, sql))
+{
+}
+
+void Statement::runIn(Transaction &transaction)
+{
+    transaction_ = transaction.core_;
+}
+
 Statement::~Statement() = default;
 Statement::Statement(Statement &&) noexcept = default;
 Statement &Statement::operator=(Statement &&) noexcept = default;
@@ -111,6 +121,18 @@ template <typename Values> qint64 Statement::executeCounting(const Values &value
         // Firebird wants room for what the statement returns, even unread.
         detail::OutputMessage output(core_->outputMetadata());
         return executeOnce(*core_, transaction, values, &output, countRows);
+    });
+}
+
+QList<QVariant> Statement::executeRow(const Params &params)
+{
+    return run([&](detail::TransactionCore &transaction) {
+        core_->prepare(transaction);
+        detail::OutputMessage output(core_->outputMetadata());
+        executeOnce(*core_, transaction, params, &output, false);
+        QList<QVariant> values;
+        output.read(values);
+        return values;
     });
 }
 

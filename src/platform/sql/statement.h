@@ -4,6 +4,7 @@
 #include "platform/data/record_table.h"
 #include "platform/sql/cursor.h"
 #include "platform/sql/params.h"
+#include "platform/sql/positional_sql.h"
 #include "platform/sql/row_values.h"
 
 #include <functional>
@@ -27,6 +28,14 @@ class Statement {
   public:
     Statement(Connection &connection, const QString &sql);
     Statement(Transaction &transaction, const QString &sql);
+    // A statement whose placeholders are already Firebird's "?", named
+    // apart: a PSQL block, whose ":name" are its own variables.
+    Statement(Connection &connection, const PositionalSql &sql);
+
+    // Runs in `transaction` from now on, prepared as it is: a statement a
+    // window prepares once serves each of its transactions on the same
+    // connection.
+    void runIn(Transaction &transaction);
     ~Statement();
     Statement(Statement &&) noexcept;
     Statement &operator=(Statement &&) noexcept;
@@ -57,6 +66,9 @@ class Statement {
     // Runs an INSERT, UPDATE or DELETE ... RETURNING: the row it returned,
     // or no row when it changed none.
     data::RecordTable executeReturning(const Params &params = {});
+    // Runs a statement that returns one row (an EXECUTE BLOCK with RETURNS):
+    // that row, in one request.
+    QList<QVariant> executeRow(const Params &params);
 
   private:
     template <typename Work> auto run(Work &&work);

@@ -17,6 +17,12 @@ StatementCore::StatementCore(std::shared_ptr<Attachment> attachment, const QStri
 {
 }
 
+StatementCore::StatementCore(std::shared_ptr<Attachment> attachment, PositionalSql sql)
+    : attachment_(std::move(attachment)), sql_(std::move(sql)),
+      text_(big5::encode(sql_.text, QStringLiteral("statement text")))
+{
+}
+
 void StatementCore::prepare(TransactionCore &transaction)
 {
     Firebird::IAttachment *attachment = attachment_->handle();

@@ -18,6 +18,7 @@ class TransactionCore;
 class StatementCore {
   public:
     StatementCore(std::shared_ptr<Attachment> attachment, const QString &sql);
+    StatementCore(std::shared_ptr<Attachment> attachment, PositionalSql sql);
 
     const std::shared_ptr<Attachment> &attachment() const { return attachment_; }
     // Prepares within `transaction` unless already prepared.
