@@ -225,11 +225,11 @@ TEST_F(RedeemStatement, AFileRefusedPartWayTicksNothingAndKeepsTheProfile)
          QByteArray(head).replace("004001123456", "012552778899") + paid +
              "</Stmt></BkToCstmrStmt></Document>\n",
          "012552778899"},
+        // A line in another encoding is listed on its own; a file none of
+        // whose entries reads is refused once its lines were read.
         {"statement.csv", StatementFormat::Csv,
-         testsupport::statementBytes(
-             StatementFormat::Csv,
-             {{"21", 100, QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))}}) +
-             "2001/01/01,\xa4,22,1,\r\n",
+         testsupport::statementBytes(StatementFormat::Csv, {}) +
+             "2001/01/01,\xa4,21,100,\r\n2001/01/01,\xa4,22,1,\r\n",
          "Big5"},
     };
     auto window = shownWindow();
