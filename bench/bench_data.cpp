@@ -132,6 +132,14 @@ void fillLookups(sql::Connection &connection, int openNotes)
 
 } // namespace
 
+sql::ConnectionParams embedded(const QString &path)
+{
+    sql::ConnectionParams params;
+    params.database = path;
+    params.user = QStringLiteral("SYSDBA");
+    return params;
+}
+
 void generateDatabase(const sql::ConnectionParams &params, const BenchData &data)
 {
     sql::createDatabase(params, QStringLiteral("NONE"), sql::PageWrites::Buffered);

@@ -27,6 +27,9 @@ struct BenchData {
 // departments, and notes of other accounts among the bench account's.
 void generateDatabase(const sql::ConnectionParams &params, const BenchData &data);
 
+// The embedded database at `path`, as SYSDBA.
+sql::ConnectionParams embedded(const QString &path);
+
 // The bytes of the stored headers' data as the suite counts it: the texts
 // in Big5 and 8 bytes for each number.
 qint64 headerDataBytes(const sql::ConnectionParams &params);

@@ -1,5 +1,7 @@
 #include "default_setup_floor.h"
 
+#include "measure.h"
+
 #include <QFile>
 #include <QProcessEnvironment>
 
@@ -13,20 +15,14 @@ namespace {
 
 constexpr int taskMilliseconds = 30 * 60 * 1000;
 
-void require(bool ok, const QString &what)
-{
-    if (!ok)
-        throw std::runtime_error(what.toStdString());
-}
-
 } // namespace
 
 DefaultSetupFloor::DefaultSetupFloor(const QString &program, const QString &database, const FloorPlan &plan)
 {
-    require(directory_.isValid(), QStringLiteral("no temporary directory"));
+    check(directory_.isValid(), QStringLiteral("no temporary directory"));
     const QString copy = directory_.filePath(QStringLiteral("default-setup.fdb"));
     const QString planFile = directory_.filePath(QStringLiteral("plan"));
-    require(QFile::copy(database, copy), QStringLiteral("cannot copy %1").arg(database));
+    check(QFile::copy(database, copy), QStringLiteral("cannot copy %1").arg(database));
     plan.write(planFile);
 
     // No FIREBIRD: the engine takes its root, and the machine's firebird.conf,
@@ -38,7 +34,7 @@ DefaultSetupFloor::DefaultSetupFloor(const QString &program, const QString &data
     child_.setProcessEnvironment(environment);
     child_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child_.start(program, {QStringLiteral("--default-setup-floor"), copy, planFile});
-    require(child_.waitForStarted(), QStringLiteral("the default set-up's floor did not start"));
+    check(child_.waitForStarted(), QStringLiteral("the default set-up's floor did not start"));
 }
 
 DefaultSetupFloor::~DefaultSetupFloor()
@@ -54,11 +50,11 @@ double DefaultSetupFloor::seconds(FloorTask task)
 {
     child_.write(QByteArray(taskName(task)) + '\n');
     while (!child_.canReadLine())
-        require(child_.waitForReadyRead(taskMilliseconds),
+        check(child_.waitForReadyRead(taskMilliseconds),
                 QStringLiteral("the default set-up's floor gave no answer to %1").arg(taskName(task)));
     bool ok = false;
     const double seconds = child_.readLine().trimmed().toDouble(&ok);
-    require(ok, QStringLiteral("the default set-up's floor failed at %1").arg(taskName(task)));
+    check(ok, QStringLiteral("the default set-up's floor failed at %1").arg(taskName(task)));
     return seconds;
 }
 

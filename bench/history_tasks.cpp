@@ -32,20 +32,6 @@ constexpr qint64 memoryCeiling = 30 * 1024 * 1024;
 // A branch office's link, one way.
 constexpr auto linkDelay = std::chrono::milliseconds(10);
 
-void require(bool ok, const QString &what)
-{
-    if (!ok)
-        throw std::runtime_error(what.toStdString());
-}
-
-sql::ConnectionParams embeddedParams(const QString &path)
-{
-    sql::ConnectionParams params;
-    params.database = path;
-    params.user = QStringLiteral("SYSDBA");
-    return params;
-}
-
 struct Opening {
     double seconds = 0;
     qint64 requests = 0;
@@ -62,7 +48,7 @@ Opening openOnce(const sql::ConnectionParams &params, const relay::TcpRelay *rel
     auto connection = std::make_unique<sql::Connection>(params);
     auto sets = std::make_unique<cashing::DocumentRecordSets>(*connection);
     sets->open();
-    require(!sets->CDS_RedeemMaster().asString(QStringLiteral("MASTERBILLID")).isEmpty(),
+    check(!sets->CDS_RedeemMaster().asString(QStringLiteral("MASTERBILLID")).isEmpty(),
             QStringLiteral("no first document"));
     Opening opened{double(clock.nsecsElapsed()) / 1e9, relay ? relay->clientRequests() - before : 0};
     sets.reset();
@@ -97,10 +83,10 @@ class ServerCopy {
         : path_(server.directory + u'/' + name)
     {
         QFile::remove(path_);
-        require(QFile::copy(file, path_), QStringLiteral("cannot copy %1 to %2").arg(file, path_));
+        check(QFile::copy(file, path_), QStringLiteral("cannot copy %1 to %2").arg(file, path_));
         struct stat owner {};
         if (stat(QFile::encodeName(server.directory).constData(), &owner) == 0)
-            require(chown(QFile::encodeName(path_).constData(), owner.st_uid, owner.st_gid) == 0 ||
+            check(chown(QFile::encodeName(path_).constData(), owner.st_uid, owner.st_gid) == 0 ||
                         getuid() == owner.st_uid,
                     QStringLiteral("cannot give %1 to the server").arg(path_));
     }
@@ -143,7 +129,7 @@ QList<Row> historyRows(const QString &scaleName, const QString &big, const QStri
                        int runs)
 {
     QList<Row> rows;
-    const Opening beside = medianOpening(runs, [&] { return openOnce(embeddedParams(big), nullptr); });
+    const Opening beside = medianOpening(runs, [&] { return openOnce(embedded(big), nullptr); });
     Row first(QStringLiteral("8 first document shown, beside the engine"), seconds(beside.seconds));
     first.goal = QStringLiteral("<= %1").arg(seconds(firstDocumentGoal));
     first.holds = beside.seconds <= firstDocumentGoal;
@@ -202,7 +188,7 @@ QList<Row> historyRows(const QString &scaleName, const QString &big, const QStri
 
 int historyMemoryChild(const QString &database)
 {
-    sql::Connection connection(embeddedParams(database));
+    sql::Connection connection(embedded(database));
     // Firebird's page cache and lock table are filled first, as a reading
     // of every row fills them: what they hold is the engine's, whatever the
     // window keeps.
@@ -222,22 +208,22 @@ Row historyMemoryRow(const QString &program, const QString &big, const QString &
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(program, {QStringLiteral("--history-memory"), database});
-        require(child.waitForFinished(1800000) && child.exitCode() == 0,
+        check(child.waitForFinished(1800000) && child.exitCode() == 0,
                 QStringLiteral("memory child failed"));
         return child.readAllStandardOutput().trimmed().toLongLong();
     };
     const qint64 held = peak(big) - peak(small);
     // What took fetching: every number, and the headers of the pages read
     // (the first page and the one of the last document, at most 128).
-    sql::Connection connection(embeddedParams(big));
+    sql::Connection connection(embedded(big));
     const QList<QVariant> sums =
         connection
             .query(QStringLiteral("select sum(octet_length(MASTERBILLID)), count(*) from REDEEM_MASTER"))
             .rows.value(0);
-    require(sums.value(1).toLongLong() == documents, QStringLiteral("documents missing"));
+    check(sums.value(1).toLongLong() == documents, QStringLiteral("documents missing"));
     constexpr qint64 headersRead = 128;
     const qint64 fetched =
-        sums.value(0).toLongLong() + headersRead * headerDataBytes(embeddedParams(big)) / documents;
+        sums.value(0).toLongLong() + headersRead * headerDataBytes(embedded(big)) / documents;
     const double ratio = double(held) / double(fetched);
     Row row(QStringLiteral("11 memory of the headers, every number in"), megabytes(held));
     row.ownFloor = megabytes(fetched) + QStringLiteral(" fetched");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <vector>
 
 namespace redeem::bench {
@@ -61,6 +62,12 @@ Turns timedInTurns(int runs, const std::vector<std::function<double()>> &contend
         turns.ratios.push_back(median(ratios));
     }
     return turns;
+}
+
+void check(bool ok, const QString &what)
+{
+    if (!ok)
+        throw std::runtime_error(what.toStdString());
 }
 
 qint64 peakResidentBytes()

@@ -8,6 +8,9 @@
 
 namespace redeem::bench {
 
+// Ends a benchmark with `what` when `ok` is false.
+void check(bool ok, const QString &what);
+
 // The median wall-clock seconds of `runs` runs of `work`; `prepare` runs
 // before each one, outside the clock.
 double medianSeconds(int runs, const std::function<void()> &work, const std::function<void()> &prepare = {});

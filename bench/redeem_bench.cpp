@@ -107,20 +107,6 @@ void progress(const QString &text)
     std::fprintf(stderr, "bench: %s\n", qPrintable(text));
 }
 
-void check(bool ok, const QString &what)
-{
-    if (!ok)
-        throw std::runtime_error(what.toStdString());
-}
-
-sql::ConnectionParams embedded(const QString &path)
-{
-    sql::ConnectionParams params;
-    params.database = path;
-    params.user = QStringLiteral("SYSDBA");
-    return params;
-}
-
 std::optional<sql::ConnectionParams> raceServer(const QString &fileName)
 {
     const QString host = qEnvironmentVariable("REDEEM_TEST_SERVER_HOST");

@@ -30,12 +30,6 @@ sql::ConnectionParams through(const relay::TcpRelay &relay, sql::ConnectionParam
     return params;
 }
 
-void check(bool ok, const QString &what)
-{
-    if (!ok)
-        throw std::runtime_error(what.toStdString());
-}
-
 // What a task cost on the line: the requests it sent and its seconds.
 struct Cost {
     std::int64_t requests = 0;

@@ -122,12 +122,6 @@ QByteArray sheetRow(int entry)
         .toLatin1();
 }
 
-void check(bool ok, const QString &what)
-{
-    if (!ok)
-        throw Error(what);
-}
-
 void writeZipPart(QuaZip &zip, const QString &name, const QByteArray &bytes)
 {
     QuaZipFile part(&zip);

@@ -14,6 +14,7 @@
 #include "support/firebird_fixture.h"
 #include "support/qt_printers.h"
 #include "support/recording_message_boxes.h"
+#include "support/row_texts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -135,14 +136,7 @@ class DocumentSavingTest : public testing::Test {
             QStringLiteral("select CHK_ID, EXPDATE, ADVDATE, AMOUNT, RATE, CURRAMT, CHECKED from REDEEM_SUB "
                            "where MASTERBILLID = :n order by CHK_ID"),
             {{"n", number}});
-        QStringList found;
-        for (const QList<QVariant> &row : rows.rows) {
-            QStringList parts;
-            for (const QVariant &value : row)
-                parts << (value.isNull() ? QStringLiteral("<null>") : value.toString());
-            found << parts.join(u'|');
-        }
-        return found;
+        return testsupport::rowTexts(rows);
     }
 
     QStringList storedHeaders()

@@ -12,6 +12,7 @@
 #include "support/firebird_fixture.h"
 #include "support/qt_printers.h"
 #include "support/recording_message_boxes.h"
+#include "support/row_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -107,13 +108,7 @@ class RemoteSave : public testsupport::PrivateServerTest {
             QStringLiteral("select CHK_ID, PROVIDER_ID, PROVIDER_NAME, EXPDATE, ADVDATE, AMOUNT, MONEY_ID, RATE, "
                            "CURRAMT, REMARK, KEYINTIME, CHECKED from REDEEM_SUB where MASTERBILLID = :n"),
             {{"n", number}});
-        QStringList found;
-        for (const QList<QVariant> &row : rows.rows) {
-            QStringList parts;
-            for (const QVariant &value : row)
-                parts << (value.isNull() ? QStringLiteral("<null>") : value.toString());
-            found << parts.join(u'|');
-        }
+        QStringList found = testsupport::rowTexts(rows);
         found.sort();
         return found;
     }
