@@ -1,15 +1,21 @@
 #include "cashing/save_statements.h"
 
+#include "cashing/document_fields.h"
 #include "platform/sql/connection.h"
+
+#include <algorithm>
 
 namespace redeem::cashing {
 namespace {
 
-// Columns whose values travel as numbers; every other one as text.
+// Whether a line's column travels as a number, as the document's lines
+// hold it; every other one travels as text.
 bool isNumber(const QString &column)
 {
-    return column == u"AMOUNT" || column == u"RATE" || column == u"CURRAMT" || column == u"TOTAL_COUNT" ||
-           column == u"TOTAL_AMOUNT" || column == u"TOTAL_CURRAMT";
+    static const QList<data::FieldDef> fields = redeemSubFields();
+    const auto found = std::find_if(fields.cbegin(), fields.cend(),
+                                    [&](const data::FieldDef &field) { return field.name == column; });
+    return found != fields.cend() && found->kind == data::FieldKind::Float;
 }
 
 // A line's parameters are named by a letter for the column and the line's
