@@ -12,8 +12,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <new>
 #include <optional>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -119,6 +125,55 @@ bool connectionAnswered()
     return answered;
 }
 
+// Another program that connects to the display and leaves over and over,
+// until it is ended: a process of its own, since libxcb finds its
+// authority file through libXau, whose name buffer is not made for two
+// threads at once. It counts how its connections went where the test reads
+// them.
+class OtherProgram {
+  public:
+    OtherProgram()
+    {
+        void *shared = mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED)
+            throw std::runtime_error("no shared memory for the other program's counts");
+        counts_ = new (shared) Counts;
+        pid_ = fork();
+        if (pid_ == 0) {
+            for (;;) {
+                (connectionAnswered() ? counts_->answered : counts_->refused)++;
+                std::this_thread::sleep_for(1ms);
+            }
+        }
+    }
+    ~OtherProgram()
+    {
+        end();
+        munmap(counts_, sizeof(Counts));
+    }
+    OtherProgram(const OtherProgram &) = delete;
+    OtherProgram &operator=(const OtherProgram &) = delete;
+
+    void end()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    int answered() const { return counts_->answered; }
+    int refused() const { return counts_->refused; }
+
+  private:
+    struct Counts {
+        std::atomic<int> answered = 0;
+        std::atomic<int> refused = 0;
+    };
+    Counts *counts_ = nullptr;
+    pid_t pid_ = -1;
+};
+
 // An X server of the test's own that starts afresh each time its last client
 // leaves, as xvfb-run's does, and refuses connections meanwhile; another
 // program connects to it and leaves over and over while the window's check
@@ -131,15 +186,7 @@ TEST(DisplayCheck, DisplayThatStartsAfreshAnswersTheCheckAndTheToolkitAfterIt)
     const ScopedVariable onDisplay("DISPLAY", display.name().toLocal8Bit());
     const ScopedVariable platform("QT_QPA_PLATFORM", "xcb");
 
-    std::atomic<bool> stop = false;
-    std::atomic<int> otherConnections = 0;
-    std::atomic<int> otherRefused = 0;
-    std::thread otherProgram([&] {
-        while (!stop) {
-            (connectionAnswered() ? otherConnections : otherRefused)++;
-            std::this_thread::sleep_for(1ms);
-        }
-    });
+    OtherProgram otherProgram;
     int refusedChecks = 0;
     int refusedAfterCheck = 0;
     // More patience than the window's own: on a loaded machine a server
@@ -156,14 +203,13 @@ TEST(DisplayCheck, DisplayThatStartsAfreshAnswersTheCheckAndTheToolkitAfterIt)
         if (!connectionAnswered())
             ++refusedAfterCheck;
     }
-    stop = true;
-    otherProgram.join();
+    otherProgram.end();
     EXPECT_EQ(refusedChecks, 0);
     EXPECT_EQ(refusedAfterCheck, 0);
     // The other program did come and go (and, without clients left, the
     // server did start afresh: some of its own connections were refused).
-    EXPECT_GT(otherConnections, 0);
-    RecordProperty("otherProgramRefused", otherRefused.load());
+    EXPECT_GT(otherProgram.answered(), 0);
+    RecordProperty("otherProgramRefused", otherProgram.refused());
 }
 
 } // namespace
