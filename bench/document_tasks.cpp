@@ -1,7 +1,5 @@
 #include "document_tasks.h"
 
-#include "handoff/voucher_info.h"
-
 namespace redeem::bench {
 
 int KeptMessages::warning(QWidget *, const QString &text)
@@ -28,7 +26,7 @@ void KeptMessages::error(QWidget *, const QString &text)
 
 DocumentDesk::DocumentDesk(const sql::ConnectionParams &params)
     : connection1_(params), connection2_(params), sets_(connection1_), entry_(sets_, connection1_, signIn_),
-      numbering_(sets_, [this]() -> sql::Connection & { return connection2_; }),
+      lookups_(connection1_), numbering_(sets_, [this]() -> sql::Connection & { return connection2_; }),
       saving_(
           sets_, connection1_, [this]() -> sql::Connection & { return connection2_; }, numbering_, boxes_)
 {
@@ -40,10 +38,9 @@ void DocumentDesk::showHeader()
 {
     data::RecordSet &header = master();
     const QString date = header.asString(QStringLiteral("BILL_DATE"));
-    const QString department = entry_.departmentName(header.asString(QStringLiteral("DEP_NO")));
-    const handoff::VoucherInfo voucher =
-        handoff::findVoucher(connection1_, header.asString(QStringLiteral("MASTERBILLID")));
-    if (date.isEmpty() || department.isEmpty() || !voucher.number.isEmpty())
+    const cashing::HeaderLookup found = lookups_.find(header.asString(QStringLiteral("DEP_NO")),
+                                                      header.asString(QStringLiteral("MASTERBILLID")));
+    if (date.isEmpty() || found.departmentName.isEmpty() || !found.voucher.number.isEmpty())
         boxes_.shown << QStringLiteral("unexpected header display");
 }
 

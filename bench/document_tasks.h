@@ -4,6 +4,7 @@
 #include "cashing/document_numbering.h"
 #include "cashing/document_record_sets.h"
 #include "cashing/document_saving.h"
+#include "cashing/header_lookups.h"
 #include "hostfiles/sign_in.h"
 #include "platform/sql/connection.h"
 #include "platform/ui/message_boxes.h"
@@ -53,6 +54,7 @@ class DocumentDesk {
     hostfiles::SignInValues signIn_;
     cashing::DocumentRecordSets sets_;
     cashing::DocumentEntry entry_;
+    cashing::HeaderLookups lookups_;
     cashing::DocumentNumbering numbering_;
     cashing::DocumentSaving saving_;
 };

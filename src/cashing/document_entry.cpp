@@ -44,8 +44,6 @@ const QString candidateStatement = QStringLiteral("select CHKPAY.*,\n"
                                                   "  and CHK_TYPE = '0'\n"
                                                   "order by ID");
 
-const QString departmentStatement = QStringLiteral("select DEP_NAME from ACC_DEPART where DEP_NO = :DEP_NO");
-
 QString field(const char *name)
 {
     return QString::fromLatin1(name);
@@ -618,12 +616,6 @@ void DocumentEntry::showTotals(int count, double amount, double localAmount)
     master.setValue(field("TOTAL_COUNT"), double(count));
     master.setValue(field("TOTAL_AMOUNT"), amount);
     master.setValue(field("TOTAL_CURRAMT"), localAmount);
-}
-
-QString DocumentEntry::departmentName(const QString &depNo)
-{
-    const data::RecordTable found = connection_.query(departmentStatement, {{"DEP_NO", depNo}});
-    return found.rows.isEmpty() ? QString() : data::heldText(found.rows.first().value(0));
 }
 
 } // namespace redeem::cashing

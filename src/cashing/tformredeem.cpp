@@ -50,6 +50,7 @@ TFormRedeem::TFormRedeem(RedeemEnvironment environment)
     accountSource_ = new data::DataSource(&recordSets_->CDS_BankAccount(), this);
     departmentSource_ = new data::DataSource(&recordSets_->CDS_AccDep(), this);
     entry_ = std::make_unique<DocumentEntry>(*recordSets_, *connection1_, env_.signIn);
+    lookups_ = std::make_unique<HeaderLookups>(*connection1_);
     const DocumentNumbering::ConnectionSource connection2 = [this]() -> sql::Connection & {
         return SQLConnection2();
     };

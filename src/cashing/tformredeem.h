@@ -4,6 +4,7 @@
 #include "cashing/document_numbering.h"
 #include "cashing/document_record_sets.h"
 #include "cashing/document_saving.h"
+#include "cashing/header_lookups.h"
 #include "cashing/redeem_content.h"
 #include "cashing/redeem_environment.h"
 #include "framework/tformbasedata.h"
@@ -64,7 +65,6 @@ class TFormRedeem : public framework::TFormBaseData {
     // link off, and shows the voucher again either way.
     void TransferVoucher();
     // Shows the number and summary of the current document's voucher.
-    void RefreshVoucherInfo();
     void SpeedButton8Click();
     void SpeedButton13Click();
 
@@ -131,6 +131,7 @@ class TFormRedeem : public framework::TFormBaseData {
     std::unique_ptr<sql::Connection> connection2_;
     std::unique_ptr<DocumentRecordSets> recordSets_;
     std::unique_ptr<DocumentEntry> entry_;
+    std::unique_ptr<HeaderLookups> lookups_;
     std::unique_ptr<DocumentNumbering> numbering_;
     std::unique_ptr<DocumentSaving> saving_;
     std::shared_ptr<os::ProgramLauncher> programs_;

@@ -123,8 +123,11 @@ void TFormRedeem::DataSource1DataChange()
         return;
     if (master.state() == data::RecordSetState::Browse)
         setMaskEdit1Text(master.asString(QStringLiteral("BILL_DATE")));
-    content_.Edit1->setText(entry_->departmentName(master.asString(QStringLiteral("DEP_NO"))));
-    RefreshVoucherInfo();
+    const HeaderLookup found =
+        lookups_->find(master.asString(QStringLiteral("DEP_NO")), currentDocumentNumber());
+    content_.Edit1->setText(found.departmentName);
+    content_.ED_SourceID->setText(found.voucher.number);
+    content_.ED_SourceMark->setText(found.voucher.summary);
 }
 
 QString TFormRedeem::maskEdit1Text() const

@@ -3,7 +3,6 @@
 
 #include "cashing/tformredeem.h"
 #include "handoff/report_printing.h"
-#include "handoff/voucher_info.h"
 #include "handoff/voucher_transfer.h"
 #include "handoff/voucher_viewing.h"
 #include "platform/os/detached_program_launcher.h"
@@ -36,14 +35,10 @@ QString TFormRedeem::currentDocumentNumber() const
 void TFormRedeem::TransferVoucher()
 {
     voucherTransfer_->transfer(currentDocumentNumber(), CheckBox1->isChecked());
-    RefreshVoucherInfo();
-}
-
-void TFormRedeem::RefreshVoucherInfo()
-{
-    const handoff::VoucherInfo voucher = handoff::findVoucher(*connection1_, currentDocumentNumber());
-    content_.ED_SourceID->setText(voucher.number);
-    content_.ED_SourceMark->setText(voucher.summary);
+    // The voucher is shown as the transfer left it with the rest of the
+    // header, once the command has ended: after a save, the one showing of
+    // the stored document.
+    scheduleHeaderDisplay();
 }
 
 void TFormRedeem::SpeedButton8Click()

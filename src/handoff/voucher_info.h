@@ -2,10 +2,6 @@
 
 #include <QString>
 
-namespace redeem::sql {
-class Connection;
-}
-
 namespace redeem::handoff {
 
 // The accounting voucher made from a cashing document: its number and
@@ -14,9 +10,5 @@ struct VoucherInfo {
     QString number;
     QString summary;
 };
-
-// Looks up the voucher whose source is the cashing document `documentNumber`
-// (the first one, when there are several).
-VoucherInfo findVoucher(sql::Connection &connection, const QString &documentNumber);
 
 } // namespace redeem::handoff

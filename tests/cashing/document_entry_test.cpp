@@ -536,14 +536,5 @@ TEST_F(DocumentEntryTest, TickingAllPassesOverMarkedChequesAndUntickingAllClears
     EXPECT_EQ(master().state(), data::RecordSetState::Edit);
 }
 
-TEST_F(DocumentEntryTest, DepartmentNamesComeFromTheDepartmentTable)
-{
-    connection->execute(QStringLiteral("insert into ACC_DEPART (DEP_NO, DEP_NAME) values ('D01', '財務部')"));
-    beginDocument();
-    EXPECT_EQ(entry->departmentName(QStringLiteral("D01")), QStringLiteral("財務部"));
-    EXPECT_EQ(entry->departmentName(QStringLiteral("d01")), QString());
-    EXPECT_EQ(entry->departmentName(QString()), QString());
-}
-
 } // namespace
 } // namespace redeem::cashing
