@@ -2,6 +2,7 @@
 
 #include "platform/data/field_value.h"
 #include "platform/sql/connection.h"
+#include "platform/sql/statement.h"
 
 namespace redeem::cashing {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // indexes in order.
 //
 // The account's row comes with each held note, once with none.
-const QString accountStatement =
+const QString accountSql =
     QStringLiteral("select A.*, H.HELD_CHK_ID, H.HELD_IN\n"
                    "from BANK_ACCOUNT A\n"
                    "left join (select S.CHK_ID || '' as HELD_CHK_ID, min(S.MASTERBILLID || '') as HELD_IN\n"
@@ -30,10 +31,14 @@ constexpr int listedCheques = 15;
 
 } // namespace
 
-AccountReading readAccount(sql::Connection &connection, const QString &account, const QString &ownNumber)
+sql::Statement accountStatement(sql::Connection &connection)
 {
-    data::RecordTable found =
-        connection.query(accountStatement, {{"ACNT_ID", account}, {"MASTERBILLID", ownNumber}});
+    return sql::Statement(connection, accountSql);
+}
+
+AccountReading readAccount(sql::Statement &statement, const QString &account, const QString &ownNumber)
+{
+    data::RecordTable found = statement.query({{"ACNT_ID", account}, {"MASTERBILLID", ownNumber}});
     AccountReading reading;
     const qsizetype heldAt = found.fields.size() - 2;
     for (const QList<QVariant> &row : std::as_const(found.rows))

@@ -9,7 +9,8 @@
 
 namespace redeem::sql {
 class Connection;
-}
+class Statement;
+} // namespace redeem::sql
 
 namespace redeem::cashing {
 
@@ -37,7 +38,10 @@ struct AccountReading {
 // The account `account` and its cheques held by documents other than
 // `ownNumber`, in one request to the database: a save asks both before it
 // numbers, and far from the server each request costs a round trip.
-AccountReading readAccount(sql::Connection &connection, const QString &account, const QString &ownNumber);
+// `statement` is accountStatement()'s, kept from one save to the next.
+AccountReading readAccount(sql::Statement &statement, const QString &account, const QString &ownNumber);
+// The statement readAccount() runs, on `connection`; prepared when first run.
+sql::Statement accountStatement(sql::Connection &connection);
 
 // Those of `chkIds` that `held` names, in the order of `chkIds`.
 QList<CashedCheque> cashedAmong(const HeldCheques &held, const QStringList &chkIds);

@@ -409,9 +409,9 @@ void DocumentSaving::CDS_RedeemMasterBeforePost()
     // request, where the save will write when it can, so that a document
     // another clerk stored a moment ago counts.
     sql::Connection *saving = saveConnection();
-    const AccountReading reading =
-        readAccount(saving ? *saving : connection1_, data::heldText(master.value(field("ACNT_ID"))),
-                    data::heldText(master.value(field("MASTERBILLID"))));
+    const AccountReading reading = readAccount(statements_.account(saving ? *saving : connection1_),
+                                               data::heldText(master.value(field("ACNT_ID"))),
+                                               data::heldText(master.value(field("MASTERBILLID"))));
     const data::RecordTable &found = reading.account;
     // A missing account or an unknown balance covers nothing.
     const int balanceField = found.indexOf(field("NOW_AMT"));

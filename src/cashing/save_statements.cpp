@@ -1,5 +1,6 @@
 #include "cashing/save_statements.h"
 
+#include "cashing/cashed_cheques.h"
 #include "cashing/document_fields.h"
 #include "platform/sql/connection.h"
 
@@ -133,9 +134,16 @@ void SaveStatements::useConnection(sql::Connection &connection)
 {
     if (connection_ == &connection)
         return;
+    account_ = std::make_unique<sql::Statement>(accountStatement(connection));
     header_ = std::make_unique<sql::Statement>(connection, headerSql());
     lines_ = std::make_unique<sql::Statement>(connection, linesSql(linesPerBlock));
     connection_ = &connection;
+}
+
+sql::Statement &SaveStatements::account(sql::Connection &connection)
+{
+    useConnection(connection);
+    return *account_;
 }
 
 sql::Statement &SaveStatements::header(sql::Connection &connection)

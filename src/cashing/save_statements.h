@@ -14,12 +14,13 @@ class Connection;
 
 namespace redeem::cashing {
 
-// The statements a save writes with, each one request to the server
-// whatever the distance: the header with the check that its number is free
-// and the saving it becomes, and the ticked lines many at a time. Firebird 3
-// has no batch interface; an EXECUTE BLOCK with a few hundred parameters
-// carries many lines in one execute. Prepared once per window and
-// connection, on the first save.
+// The statements of a save, each one request to the server whatever the
+// distance: the account and its held cheques read before it (see
+// readAccount()), the header with the check that its number is free and the
+// saving it becomes, and the ticked lines many at a time. Firebird 3 has no
+// batch interface; an EXECUTE BLOCK with a few hundred parameters carries
+// many lines in one execute. Prepared once per window and connection, on the
+// first save.
 class SaveStatements {
   public:
     // Lines one line statement stores; a last block of fewer is filled up
@@ -40,6 +41,7 @@ class SaveStatements {
     static sql::PositionalSql linesSql(int lines);
 
     // The statements for saving on `connection`, prepared on first use.
+    sql::Statement &account(sql::Connection &connection);
     sql::Statement &header(sql::Connection &connection);
     sql::Statement &lines(sql::Connection &connection);
 
@@ -47,6 +49,7 @@ class SaveStatements {
     void useConnection(sql::Connection &connection);
 
     sql::Connection *connection_ = nullptr;
+    std::unique_ptr<sql::Statement> account_;
     std::unique_ptr<sql::Statement> header_;
     std::unique_ptr<sql::Statement> lines_;
 };

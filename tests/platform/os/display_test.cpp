@@ -134,7 +134,8 @@ class OtherProgram {
   public:
     OtherProgram()
     {
-        void *shared = mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        void *shared =
+            mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (shared == MAP_FAILED)
             throw std::runtime_error("no shared memory for the other program's counts");
         counts_ = new (shared) Counts;
