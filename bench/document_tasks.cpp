@@ -51,6 +51,8 @@ void DocumentDesk::beginDocument(const QString &date)
     lines().removeAll();
     master().insert();
     master().setValue(QStringLiteral("BILL_DATE"), date);
+    // The window prepares the save in an idle turn once a document is begun.
+    saving_.prepareAhead();
 }
 
 void DocumentDesk::chooseAccount(const QString &account)

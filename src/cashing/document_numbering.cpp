@@ -88,6 +88,11 @@ DocumentNumbering::DocumentNumbering(DocumentRecordSets &sets, ConnectionSource 
 
 DocumentNumbering::~DocumentNumbering() = default;
 
+void DocumentNumbering::prepareIn(sql::Connection &connection, sql::Transaction &transaction)
+{
+    takeOn(connection).prepareIn(transaction);
+}
+
 sql::Statement &DocumentNumbering::takeOn(sql::Connection &connection)
 {
     if (takeConnection_ != &connection) {

@@ -7,6 +7,7 @@
 namespace redeem::sql {
 class Connection;
 class Statement;
+class Transaction;
 } // namespace redeem::sql
 
 namespace redeem::cashing {
@@ -36,6 +37,9 @@ class DocumentNumbering {
     // rows, is refused with an error that says so; nothing is handed out
     // then. Clerks queued on the row each get their number in turn.
     QString GetNextBillId(const QString &tableName, const QString &date);
+    // Prepares the statement that takes a number on `connection` within
+    // `transaction`, ahead of the first save.
+    void prepareIn(sql::Connection &connection, sql::Transaction &transaction);
 
   private:
     void CDS_RedeemMasterBILL_DATEValidate();

@@ -448,6 +448,21 @@ void DocumentSaving::CDS_RedeemMasterBeforePost()
         master.setValue(field("MAIN_ACCNO"), data::heldText(found.rows.first().value(ledgerField)));
 }
 
+void DocumentSaving::prepareAhead()
+{
+    sql::Connection *connection = saveConnection();
+    if (!connection || connection->inTransaction())
+        return;
+    try {
+        sql::Transaction transaction(*connection);
+        statements_.prepareIn(*connection, transaction);
+        numbering_.prepareIn(*connection, transaction);
+        transaction.commit();
+    } catch (const std::exception &) {
+        // The save prepares what is still missing, and tells what fails.
+    }
+}
+
 sql::Connection *DocumentSaving::saveConnection()
 {
     // The questions before a save read where the save will write, so that a

@@ -47,6 +47,13 @@ class DocumentSaving {
     // stored afterwards, in this saving or an earlier one.
     bool SaveDocument();
 
+    // Prepares what a save runs, ahead of it, in one short transaction on
+    // the save's connection: a clerk who has begun a document means to save
+    // it, and far from the server the first save then costs no more
+    // requests than the next. A failure here is left for the save to meet
+    // and tell.
+    void prepareAhead();
+
   private:
     void CDS_RedeemMasterBeforePost();
     void CDS_RedeemMasterAfterPost();

@@ -158,6 +158,13 @@ sql::Statement &SaveStatements::lines(sql::Connection &connection)
     return *lines_;
 }
 
+void SaveStatements::prepareIn(sql::Connection &connection, sql::Transaction &transaction)
+{
+    useConnection(connection);
+    for (sql::Statement *statement : {account_.get(), header_.get(), lines_.get()})
+        statement->prepareIn(transaction);
+}
+
 LineBlockValues::LineBlockValues() : values_(SaveStatements::linesSql(SaveStatements::linesPerBlock).names) {}
 
 void LineBlockValues::setNumber(std::string_view big5)

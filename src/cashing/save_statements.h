@@ -10,7 +10,8 @@
 
 namespace redeem::sql {
 class Connection;
-}
+class Transaction;
+} // namespace redeem::sql
 
 namespace redeem::cashing {
 
@@ -44,6 +45,8 @@ class SaveStatements {
     sql::Statement &account(sql::Connection &connection);
     sql::Statement &header(sql::Connection &connection);
     sql::Statement &lines(sql::Connection &connection);
+    // Prepares the three on `connection` within `transaction`.
+    void prepareIn(sql::Connection &connection, sql::Transaction &transaction);
 
   private:
     void useConnection(sql::Connection &connection);

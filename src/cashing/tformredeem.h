@@ -106,6 +106,7 @@ class TFormRedeem : public framework::TFormBaseData {
     // Document entry (tformredeem_entry.cpp).
     void connectEntry();
     void scheduleHeaderDisplay();
+    void prepareSaveAhead();
     void DataSource1DataChange();
     void FormKeyDown(QKeyEvent *event);
     void MaskEdit1Exit();
@@ -148,6 +149,7 @@ class TFormRedeem : public framework::TFormBaseData {
     QAction *ActionTickStatement = nullptr;
     RedeemContent content_;
     bool headerDisplayPending_ = false;
+    bool savePreparedAhead_ = false;
     // The date box's text when it took the focus, for Escape to restore.
     QString maskEdit1TextOnEntry_;
 };

@@ -50,6 +50,7 @@ void TFormRedeem::connectEntry()
     entry_->setCashingDateShown([this](const QString &date) { setMaskEdit1Text(date); });
     connect(DataSource1, &data::DataSource::dataChanged, this, &TFormRedeem::scheduleHeaderDisplay);
     connect(DataSource1, &data::DataSource::stateChanged, this, &TFormRedeem::scheduleHeaderDisplay);
+    connect(DataSource1, &data::DataSource::stateChanged, this, &TFormRedeem::prepareSaveAhead);
 
     // Year places must be filled, month and day places may stay blank; the
     // separator is the user's regional one.
@@ -114,6 +115,16 @@ void TFormRedeem::scheduleHeaderDisplay()
         headerDisplayPending_ = false;
         runCommand([this] { DataSource1DataChange(); });
     });
+}
+
+void TFormRedeem::prepareSaveAhead()
+{
+    // Once a document is being entered or edited, in an idle turn after the
+    // command: the save's statements are prepared once for the window.
+    if (savePreparedAhead_ || !recordSets_->CDS_RedeemMaster().isEditing())
+        return;
+    savePreparedAhead_ = true;
+    QTimer::singleShot(0, this, [this] { saving_->prepareAhead(); });
 }
 
 void TFormRedeem::DataSource1DataChange()

@@ -185,5 +185,21 @@ TEST_F(RemoteSave, TheRequestsOfASaveBarelyGrowWithItsLines)
     EXPECT_LE(few, 15);
 }
 
+// Far from the server the first save of a window would also prepare every
+// statement a save runs, a request each; prepared once a document is begun,
+// it costs what every later save does.
+TEST_F(RemoteSave, ASavePreparedAheadCostsNoMoreTheFirstTimeThanTheNext)
+{
+    beginDocument(2);
+    saving->prepareAhead();
+    const std::int64_t first = save();
+    beginDocument(2);
+    const std::int64_t next = save();
+    ASSERT_TRUE(boxes.warnings.isEmpty()) << boxes.warnings.join(u'\n').toStdString();
+    // A request more or less as the server's answers happen to interleave.
+    EXPECT_LE(first, next + 1) << first << " requests the first time, " << next << " the next";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from REDEEM_MASTER")), 2);
+}
+
 } // namespace
 } // namespace redeem::cashing

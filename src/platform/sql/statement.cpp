@@ -53,6 +53,11 @@ void Statement::runIn(Transaction &transaction)
     transaction_ = transaction.core_;
 }
 
+void Statement::prepareIn(Transaction &transaction)
+{
+    core_->prepare(*transaction.core_);
+}
+
 Statement::~Statement() = default;
 Statement::Statement(Statement &&) noexcept = default;
 Statement &Statement::operator=(Statement &&) noexcept = default;

@@ -36,6 +36,9 @@ class Statement {
     // window prepares once serves each of its transactions on the same
     // connection.
     void runIn(Transaction &transaction);
+    // Prepares now, within `transaction`, what the first run would prepare;
+    // where the statement runs does not change.
+    void prepareIn(Transaction &transaction);
     ~Statement();
     Statement(Statement &&) noexcept;
     Statement &operator=(Statement &&) noexcept;
