@@ -15,10 +15,10 @@
 #include <array>
 #include <charconv>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -321,7 +321,10 @@ class LineMaker {
         return writer_.take();
     }
     // A column of the note whose line was made last.
-    QString madeNoteText(NoteColumn column) const { return data::heldText(note_.value(notes_.position(column))); }
+    QString madeNoteText(NoteColumn column) const
+    {
+        return data::heldText(note_.value(notes_.position(column)));
+    }
 
   private:
     enum class Role { Null, MasterBillId, KeyInTime, ChkId, Amount, LocalAmount, Rate, Checked, FirstText };
@@ -392,14 +395,11 @@ void DocumentEntry::CDS_RedeemMasterACNT_IDValidate()
     const std::optional<QDate> cashingDate = text::readDate(billDate);
     if (!cashingDate)
         throw Error(QStringLiteral("'%1' is not a valid date").arg(billDate));
-    // Each note's line is made as soon as the note is fetched, while the
-    // engine fetches the next ones; past the first few dozen notes the
-    // lines are made on a thread of their own while this one waits, so the
-    // making touches only the selection's own state below, the marks of
-    // cheques held elsewhere and the fields of the record sets. What the
-    // header takes from the first note, and the lines, are put in place
-    // once the fetching is over: a note that stops the selection stops the
-    // fetching too, and a failure of the fetching itself changes nothing.
+    // Each note's line is made as soon as the note is fetched, between the
+    // engine's fetching turns. What the header takes from the first note,
+    // and the lines, are put in place once the fetching is over: a note that
+    // stops the selection stops the fetching too, and a failure of the
+    // fetching itself changes nothing.
     struct SelectionStopped {};
     std::exception_ptr stopped;
     std::optional<NoteColumns> note;
@@ -532,7 +532,8 @@ StatementMatch DocumentEntry::tickFromStatement(const statements::Statement &fil
                                        sets_.CDS_RedeemMaster().asString(field("ACNT_ID")));
         for (int row = 0; row < lines.recordCount(); ++row) {
             const QString id = data::heldText(lines.valueAt(row, chkId));
-            candidates.append({id, printed.value(id.trimmed()), data::heldFloat(lines.valueAt(row, amount)).value,
+            candidates.append({id, printed.value(id.trimmed()),
+                               data::heldFloat(lines.valueAt(row, amount)).value,
                                data::heldText(lines.valueAt(row, checked)) == QStringLiteral("T")});
         }
     }

@@ -2,15 +2,11 @@
 
 #include "platform/sql/message_buffer.h"
 #include "platform/sql/statement_core.h"
-#include "platform/sql/taking_thread.h"
 #include "platform/sql/transaction_core.h"
 
 namespace redeem::sql::detail {
 namespace {
 
-// Rows taken on the calling thread before the taking gets a thread of its
-// own: most results are shorter, and need none.
-constexpr int rowsTakenAlone = 32;
 // Rows fetched in one turn before they are packed, as many as 16 KB of
 // Firebird's messages hold: the engine's fetching and the packing each run
 // on with their own code and data at hand instead of taking turns row by row.
@@ -64,40 +60,7 @@ bool ResultStream::fetch(data::PackedValuesWriter &row)
     return true;
 }
 
-void ResultStream::packAll(data::PackedValuesWriter &row, const std::function<void()> &take, bool takeAside)
-{
-    if (!takeAside) {
-        packInTurns(row, take);
-        return;
-    }
-    // A short result is not worth a thread.
-    for (int fetched = 0; fetched < rowsTakenAlone; ++fetched) {
-        if (!fetch(row))
-            return;
-        take();
-    }
-    TakingThread taking(
-        [this, &row, &take](const unsigned char *message) {
-            output_.pack(row, message);
-            take();
-        },
-        output_.length());
-    try {
-        while (unsigned char *message = taking.room()) {
-            if (!nextInto(message))
-                break;
-            taking.added();
-        }
-    } catch (...) {
-        // The rows before a failure are taken first, and what taking one of
-        // them raised comes before the failure.
-        taking.finish();
-        throw;
-    }
-    taking.finish();
-}
-
-void ResultStream::packInTurns(data::PackedValuesWriter &row, const std::function<void()> &take)
+void ResultStream::packAll(data::PackedValuesWriter &row, const std::function<void()> &take)
 {
     MessageRows turn(output_.length(), turnBytes, 1, mostTurnRows);
     const std::size_t rows = turn.capacity();

@@ -26,16 +26,11 @@ class ResultStream {
     bool fetch(QList<QVariant> &row);
     // The next row packed into `row`; false, and the result closed, after the last.
     bool fetch(data::PackedValuesWriter &row);
-    // Every row left, each packed into `row` and handed to `take` in turn.
-    // With `takeAside`, past the first few dozen the rows are packed and
-    // taken on a thread of their own while this one goes on fetching: worth
-    // it only when taking a row is work of its own, since packing alone
-    // takes less than handing rows from one thread to another. Without,
+    // Every row left, each packed into `row` and handed to `take` in turn:
     // rows are fetched a few dozen at a time, then packed and taken.
-    void packAll(data::PackedValuesWriter &row, const std::function<void()> &take, bool takeAside);
+    void packAll(data::PackedValuesWriter &row, const std::function<void()> &take);
 
   private:
-    void packInTurns(data::PackedValuesWriter &row, const std::function<void()> &take);
     bool next();
     bool nextInto(unsigned char *message);
     void close();

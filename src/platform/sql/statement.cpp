@@ -98,14 +98,11 @@ data::PackedTable Statement::queryPacked(const Params &params, const QList<data:
         table.valuesHaveFieldKinds = true;
         table.arena = std::make_shared<data::PackedArena>();
         data::PackedValuesWriter row;
-        stream.packAll(
-            row,
-            [&] {
-                table.rows.push_back(row.take(*table.arena));
-                if (fetched)
-                    fetched(table);
-            },
-            static_cast<bool>(fetched));
+        stream.packAll(row, [&] {
+            table.rows.push_back(row.take(*table.arena));
+            if (fetched)
+                fetched(table);
+        });
         return table;
     });
 }

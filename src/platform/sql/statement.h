@@ -49,11 +49,8 @@ class Statement {
     // Given `layout`, a record set's fields, rows come as those fields when
     // the result has a column for each stored one; otherwise as the result
     // gives them. Given `fetched`, the table is handed to it each time a row
-    // is added, while the engine goes on fetching the next ones; what it
-    // throws ends the fetching and reaches the caller. Past the first few
-    // dozen rows `fetched` runs on a thread of its own, one row at a time
-    // and in order, while the calling thread goes on fetching: it must touch
-    // nothing that thread or another uses meanwhile.
+    // is added, on the calling thread, rows fetched a few dozen at a time;
+    // what it throws ends the fetching and reaches the caller.
     data::PackedTable queryPacked(const Params &params = {}, const QList<data::FieldDef> &layout = {},
                                   const std::function<void(const data::PackedTable &)> &fetched = {});
     // The result row by row.
