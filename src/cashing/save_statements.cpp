@@ -95,38 +95,22 @@ sql::PositionalSql SaveStatements::linesSql(int lines)
     sql::PositionalSql sql;
     QStringList declared = {QStringLiteral("n type of column REDEEM_SUB.MASTERBILLID=?")};
     sql.names << QStringLiteral("n");
-    QString calls;
+    const QString insert = QStringLiteral("insert into REDEEM_SUB (%1) values (").arg(columns.join(u','));
+    QString inserts;
     for (int slot = 0; slot < lines; ++slot) {
-        calls += QStringLiteral("execute procedure p(:n");
+        // A slot whose cheque is null is no line: every line's texts are at
+        // least empty.
+        inserts += QStringLiteral("if (:%1 is not null) then ").arg(lineParameter(1, slot)) + insert +
+                   QStringLiteral(":n");
         for (qsizetype column = 1; column < columns.size(); ++column) {
             const QString name = lineParameter(column, slot);
             declared << name + u' ' + lineType(columns[column]) + QStringLiteral("=?");
             sql.names << name;
-            calls += QStringLiteral(",:") + name;
+            inserts += QStringLiteral(",:") + name;
         }
-        calls += QStringLiteral(");\n");
+        inserts += QStringLiteral(");\n");
     }
-    // One insert, in a procedure of the block's own; a slot whose cheque is
-    // null is no line: every line's texts are at least empty.
-    QStringList parameters;
-    QStringList values;
-    for (qsizetype column = 0; column < columns.size(); ++column) {
-        parameters << QStringLiteral("v%1 %2").arg(column).arg(lineType(columns[column]));
-        values << QStringLiteral(":v%1").arg(column);
-    }
-    sql.text =
-        QStringLiteral("execute block (%1)\n"
-                       "as\n"
-                       "declare procedure p (%2)\n"
-                       "as\n"
-                       "begin\n"
-                       "  if (v1 is not null) then\n"
-                       "    insert into REDEEM_SUB (%3) values (%4);\n"
-                       "end\n"
-                       "begin\n"
-                       "%5"
-                       "end")
-            .arg(declared.join(u','), parameters.join(u','), columns.join(u','), values.join(u','), calls);
+    sql.text = QStringLiteral("execute block (%1)\nas\nbegin\n%2end").arg(declared.join(u','), inserts);
     return sql;
 }
 
