@@ -26,7 +26,8 @@ HeaderLookup HeaderLookups::find(const QString &departmentNumber, const QString 
     const data::RecordTable found =
         statement_.query({{"DEP_NO", departmentNumber}, {"SOURCE_ID", documentNumber}});
     const QList<QVariant> row = found.rows.value(0);
-    return {data::heldText(row.value(0)), {data::heldText(row.value(1)), data::heldText(row.value(2))}};
+    return {data::heldText(row.value(0)),
+            {data::heldText(row.value(1)), data::heldText(row.value(2)), !row.value(1).isNull()}};
 }
 
 } // namespace redeem::cashing

@@ -108,6 +108,10 @@ class TFormRedeem : public framework::TFormBaseData {
     void scheduleHeaderDisplay();
     void prepareSaveAhead();
     void DataSource1DataChange();
+    // The department's name and the document's voucher, looked up.
+    HeaderLookup lookUpHeader();
+    // The header's date and what `found` holds, shown now.
+    void showHeader(const HeaderLookup &found);
     void FormKeyDown(QKeyEvent *event);
     void MaskEdit1Exit();
     void refuseMaskEdit1Exit(const QString &warning);

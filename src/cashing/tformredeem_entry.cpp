@@ -112,6 +112,9 @@ void TFormRedeem::scheduleHeaderDisplay()
         return;
     headerDisplayPending_ = true;
     QTimer::singleShot(0, this, [this] {
+        // Shown meanwhile, with everything the command changed.
+        if (!headerDisplayPending_)
+            return;
         headerDisplayPending_ = false;
         runCommand([this] { DataSource1DataChange(); });
     });
@@ -129,13 +132,23 @@ void TFormRedeem::prepareSaveAhead()
 
 void TFormRedeem::DataSource1DataChange()
 {
+    if (recordSets_->CDS_RedeemMaster().isOpen())
+        showHeader(lookUpHeader());
+}
+
+HeaderLookup TFormRedeem::lookUpHeader()
+{
+    return lookups_->find(recordSets_->CDS_RedeemMaster().asString(QStringLiteral("DEP_NO")),
+                          currentDocumentNumber());
+}
+
+void TFormRedeem::showHeader(const HeaderLookup &found)
+{
+    // What a showing still waiting would show: it has nothing to add.
+    headerDisplayPending_ = false;
     data::RecordSet &master = recordSets_->CDS_RedeemMaster();
-    if (!master.isOpen())
-        return;
     if (master.state() == data::RecordSetState::Browse)
         setMaskEdit1Text(master.asString(QStringLiteral("BILL_DATE")));
-    const HeaderLookup found =
-        lookups_->find(master.asString(QStringLiteral("DEP_NO")), currentDocumentNumber());
     content_.Edit1->setText(found.departmentName);
     content_.ED_SourceID->setText(found.voucher.number);
     content_.ED_SourceMark->setText(found.voucher.summary);

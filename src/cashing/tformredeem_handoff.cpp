@@ -34,11 +34,14 @@ QString TFormRedeem::currentDocumentNumber() const
 
 void TFormRedeem::TransferVoucher()
 {
-    voucherTransfer_->transfer(currentDocumentNumber(), CheckBox1->isChecked());
-    // The voucher is shown as the transfer left it with the rest of the
-    // header, once the command has ended: after a save, the one showing of
-    // the stored document.
-    scheduleHeaderDisplay();
+    // One look-up serves the transfer, which needs the voucher made before,
+    // and the header shown after it, with the voucher as the transfer left
+    // it: after a save, the one showing of the stored document.
+    HeaderLookup found = lookUpHeader();
+    found.voucher =
+        voucherTransfer_->transfer(currentDocumentNumber(), CheckBox1->isChecked(), found.voucher);
+    if (recordSets_->CDS_RedeemMaster().isOpen())
+        showHeader(found);
 }
 
 void TFormRedeem::SpeedButton8Click()

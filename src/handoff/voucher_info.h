@@ -9,6 +9,7 @@ namespace redeem::handoff {
 struct VoucherInfo {
     QString number;
     QString summary;
+    bool exists = false;
 };
 
 } // namespace redeem::handoff

@@ -6,27 +6,13 @@
 #include "platform/sql/transaction.h"
 #include "platform/ui/message_boxes.h"
 
-#include <optional>
-
 namespace redeem::handoff {
 namespace {
 
 const QString retransferQuestion = QStringLiteral("傳票已拋轉是否確定重拋. now?");
 
-const QString voucherOfDocument = QStringLiteral("SELECT masterbillid,SOURCE_ID FROM ACC_MAIN \n"
-                                                 " WHERE SOURCE_ID = :SOURCE_ID\n"
-                                                 " and SOURCE_FLAG = 'S' ");
 const QString deleteVoucherHead = QStringLiteral("delete from ACC_MAIN where MASTERBILLID = :MASTERBILLID");
 const QString deleteVoucherRows = QStringLiteral("delete from ACC_MAST where MASTERBILLID = :MASTERBILLID");
-
-// The number of the first voucher made from the document, if any.
-std::optional<QString> existingVoucher(sql::Connection &connection, const QString &documentNumber)
-{
-    const data::RecordTable found = connection.query(voucherOfDocument, {{"SOURCE_ID", documentNumber}});
-    if (found.rows.isEmpty() || found.rows.first().value(0).isNull())
-        return std::nullopt;
-    return found.rows.first().value(0).toString();
-}
 
 } // namespace
 
@@ -36,17 +22,18 @@ VoucherTransfer::VoucherTransfer(sql::Connection &connection, os::ProgramLaunche
 {
 }
 
-void VoucherTransfer::transfer(const QString &documentNumber, bool linked)
+VoucherInfo VoucherTransfer::transfer(const QString &documentNumber, bool linked, const VoucherInfo &voucher)
 {
-    const std::optional<QString> voucher = existingVoucher(connection_, documentNumber);
     if (!linked) {
-        if (voucher)
-            removeVoucher(*voucher);
-        return;
+        if (!voucher.exists)
+            return voucher;
+        removeVoucher(voucher.number);
+        return {};
     }
     // The voucher program decides what becomes of a voucher made before.
-    if (!voucher || boxes_.confirm(parent_, retransferQuestion) == ui::ResultYes)
+    if (!voucher.exists || boxes_.confirm(parent_, retransferQuestion) == ui::ResultYes)
         startVoucherProgram(documentNumber);
+    return voucher;
 }
 
 void VoucherTransfer::startVoucherProgram(const QString &documentNumber)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "handoff/voucher_info.h"
+
 #include <QString>
 
 class QWidget;
@@ -25,10 +27,12 @@ class VoucherTransfer {
     VoucherTransfer(sql::Connection &connection, os::ProgramLauncher &programs, ui::MessageBoxes &boxes,
                     QWidget *parent = nullptr);
 
-    // A look-up or delete that fails raises the database's error, and the
-    // voucher tables stay as they were; a voucher program that cannot be
-    // started is not an error.
-    void transfer(const QString &documentNumber, bool linked);
+    // `voucher` is the document's voucher as just looked up, the first one
+    // when there are several; the voucher as the transfer leaves it comes
+    // back. A delete that fails raises the database's error, and the voucher
+    // tables stay as they were; a voucher program that cannot be started is
+    // not an error.
+    VoucherInfo transfer(const QString &documentNumber, bool linked, const VoucherInfo &voucher);
 
   private:
     void startVoucherProgram(const QString &documentNumber);

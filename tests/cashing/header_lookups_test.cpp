@@ -63,6 +63,7 @@ TEST_F(HeaderLookupsTest, FindsTheDepartmentByItsExactNumberAndTheCashingVoucher
         EXPECT_EQ(found.departmentName, QString::fromUtf8(c.departmentName));
         EXPECT_EQ(found.voucher.number, QString::fromUtf8(c.number));
         EXPECT_EQ(found.voucher.summary, QString::fromUtf8(c.summary));
+        EXPECT_EQ(found.voucher.exists, *c.number != '\0');
     }
 }
 

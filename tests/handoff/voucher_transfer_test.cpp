@@ -56,9 +56,21 @@ class VoucherTransferTest : public testing::Test {
         return found;
     }
 
+    // The transfer as the window runs it: given the document's first
+    // cashing voucher, as the window's header looks it up.
     void transfer(const QString &document, bool linked)
     {
-        VoucherTransfer(*connection, programs, boxes).transfer(document, linked);
+        const data::RecordTable found = connection->query(
+            QStringLiteral("select first 1 MASTERBILLID, REMARK from ACC_MAIN where SOURCE_ID = :document "
+                           "and SOURCE_FLAG = 'S'"),
+            {{"document", document}});
+        VoucherInfo voucher;
+        if (!found.rows.isEmpty())
+            voucher = {found.rows[0][0].toString(), found.rows[0][1].toString(), true};
+        const VoucherInfo left =
+            VoucherTransfer(*connection, programs, boxes).transfer(document, linked, voucher);
+        // Removed with the link off, kept with it on.
+        EXPECT_EQ(left.exists, voucher.exists && linked);
     }
 
     testsupport::ThrowawayDatabase database;
