@@ -20,8 +20,8 @@ namespace redeem::cashing {
 // readAccount()), the header with the check that its number is free and the
 // saving it becomes, and the ticked lines many at a time. Firebird 3 has no
 // batch interface; an EXECUTE BLOCK with a few hundred parameters carries
-// many lines in one execute. Prepared once per window and connection, on the
-// first save.
+// many lines in one execute. Prepared once per window and connection: ahead
+// of the first save (prepareIn), or by it.
 class SaveStatements {
   public:
     // Lines one line statement stores; a last block of fewer is filled up
